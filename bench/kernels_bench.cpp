@@ -7,7 +7,7 @@
 
 #include "engine/pattern.h"
 #include "engine/sector_check.h"
-#include "engine/test_session.h"
+#include "engine/session.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include "cli/live_line.h"
 #include "cli/options.h"
 #include "engine/engine_error.h"
-#include "engine/test_run.h"
-#include "engine/test_session.h"
+#include "engine/run_driver.h"
+#include "engine/session.h"
 #include "platform/console.h"
 #include "platform/memory_dialog.h"
 #include "platform/text.h"
@@ -21,9 +21,9 @@
 #include "results/completion.h"
 #include "results/progress_report.h"
 #include "target/prepare_run.h"
-#include "target/start_test.h"
+#include "target/start_run.h"
 #include "target/target_status.h"
-#include "target/test_files.h"
+#include "target/kst_files.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "engine/test_session.h"
+#include "engine/session.h"
 
 struct RunResult {
   const char* outcome;       // "completed", "unproven", "damaged", "error", "stopped" or "refused"

@@ -1,6 +1,6 @@
 #include "cli/live_line.h"
 
-#include "engine/test_session.h"
+#include "engine/session.h"
 #include "resources/resource_ids.h"
 
 namespace {

@@ -1,11 +1,11 @@
 // How a run ends on an error: the worker formats one message, stores it in
 // TestSession.errorText and unwinds to its thread procedure, which posts the run's one
-// notification (see test_run.h). Also the setters of the session's two texts.
+// notification (see run_driver.h). Also the setters of the session's two texts.
 #pragma once
 
 #include <cstddef>
 
-#include "engine/test_session.h"
+#include "engine/session.h"
 
 // Thrown by the error operations; caught only by RunTest. Carries nothing: the message is in
 // TestSession.errorText by then.

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "engine/pattern_kernels.h"
-#include "engine/test_file_name.h"
-#include "engine/test_session.h"
+#include "engine/kst_file_name.h"
+#include "engine/session.h"
 #include "platform/file.h"
 
 namespace {

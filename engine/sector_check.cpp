@@ -6,7 +6,7 @@
 #include "engine/pattern.h"
 #include "engine/pattern_coefficients.h"
 #include "engine/pattern_kernels.h"
-#include "engine/test_session.h"
+#include "engine/session.h"
 
 void CheckBlock(uint64_t offset) {
   const PatternKernels& kernels = Kernels();

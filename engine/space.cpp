@@ -1,6 +1,6 @@
 #include "engine/space.h"
 
-#include "engine/test_session.h"
+#include "engine/session.h"
 #include "platform/volume.h"
 
 namespace {

@@ -4,8 +4,8 @@
 
 #include "engine/engine_error.h"
 #include "engine/sector_check.h"
-#include "engine/test_file_name.h"
-#include "engine/test_session.h"
+#include "engine/kst_file_name.h"
+#include "engine/session.h"
 #include "platform/clock.h"
 #include "platform/file.h"
 

@@ -7,9 +7,9 @@
 #include "engine/pattern.h"
 #include "engine/sample_check.h"
 #include "engine/space.h"
-#include "engine/test_file_name.h"
-#include "engine/test_session.h"
-#include "engine/test_size.h"
+#include "engine/kst_file_name.h"
+#include "engine/session.h"
+#include "engine/run_size.h"
 #include "platform/clock.h"
 #include "platform/file.h"
 

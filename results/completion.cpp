@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "engine/test_session.h"
+#include "engine/session.h"
 #include "platform/text.h"
 #include "resources/resource_ids.h"
 #include "results/format.h"

@@ -4,7 +4,7 @@
 // to the clipboard. User-interface thread.
 #pragma once
 
-#include "results/progress_dialog.h"
+#include "results/progress_dialog_state.h"
 
 // Handles the worker's one WM_TEST_NOTIFY. A stopped run closes the dialog at once.
 // Returns 0.

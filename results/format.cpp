@@ -3,7 +3,7 @@
 #include <charconv>
 #include <cmath>
 
-#include "engine/test_session.h"
+#include "engine/session.h"
 #include "platform/clock.h"
 #include "platform/text.h"
 

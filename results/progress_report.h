@@ -8,8 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "engine/test_session.h"
-#include "results/progress_dialog.h"
+#include "engine/session.h"
+#include "results/progress_dialog_state.h"
 
 // The notes above a report or a message: the warning, then the line of a loss that a sample
 // check of the write pass found.

@@ -3,11 +3,11 @@
 #include <initializer_list>
 
 #include "engine/space.h"
-#include "engine/test_file_name.h"
-#include "engine/test_session.h"
+#include "engine/kst_file_name.h"
+#include "engine/session.h"
 #include "platform/text.h"
 #include "resources/resource_ids.h"
-#include "target/test_files.h"
+#include "target/kst_files.h"
 
 namespace {
 

@@ -3,11 +3,11 @@
 #include <string>
 
 #include "engine/space.h"
-#include "engine/test_size.h"
+#include "engine/run_size.h"
 #include "engine/write_pass.h"
 #include "platform/volume.h"
 #include "target/prepare_run.h"
-#include "tests/support/session.h"
+#include "tests/support/session_fixture.h"
 
 namespace {
 

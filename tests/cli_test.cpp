@@ -15,7 +15,7 @@
 #include "engine/space.h"
 #include "tests/support/child_process.h"
 #include "tests/support/scratch_target.h"
-#include "tests/support/test_data.h"
+#include "tests/support/pattern_files.h"
 
 namespace {
 

@@ -8,13 +8,13 @@
 #include <thread>
 
 #include "engine/engine_error.h"
-#include "engine/test_session.h"
+#include "engine/session.h"
 #include "platform/memory_dialog.h"
 #include "platform/volume.h"
 #include "resources/resource_ids.h"
 #include "results/progress_report.h"
 #include "tests/support/scratch_target.h"
-#include "tests/support/test_data.h"
+#include "tests/support/pattern_files.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <string>
 
-#include "tests/support/session.h"
+#include "tests/support/session_fixture.h"
 
 namespace {
 

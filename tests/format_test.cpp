@@ -5,8 +5,8 @@
 #include <functional>
 #include <string>
 
-#include "engine/test_session.h"
-#include "tests/support/session.h"
+#include "engine/session.h"
+#include "tests/support/session_fixture.h"
 
 namespace {
 

@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "engine/space.h"
-#include "engine/test_run.h"
-#include "engine/test_session.h"
+#include "engine/run_driver.h"
+#include "engine/session.h"
 #include "engine/write_pass.h"
 #include "platform/file.h"
 #include "platform/storage_layers.h"
@@ -25,8 +25,8 @@
 #include "platform/volume.h"
 #include "tests/support/loop_medium.h"
 #include "tests/support/sector_counts.h"
-#include "tests/support/session.h"
-#include "tests/support/test_data.h"
+#include "tests/support/session_fixture.h"
+#include "tests/support/pattern_files.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "engine/test_session.h"
+#include "engine/session.h"
 
 namespace {
 

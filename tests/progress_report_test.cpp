@@ -5,10 +5,10 @@
 #include <string>
 
 #include "engine/engine_error.h"
-#include "engine/test_session.h"
+#include "engine/session.h"
 #include "platform/memory_dialog.h"
 #include "resources/resource_ids.h"
-#include "tests/support/session.h"
+#include "tests/support/session_fixture.h"
 
 namespace {
 

@@ -6,13 +6,13 @@
 
 #include <filesystem>
 
-#include "engine/test_session.h"
+#include "engine/session.h"
 #include "platform/memory_dialog.h"
 #include "resources/resource_ids.h"
 #include "target/target_status.h"
-#include "target/test_files.h"
+#include "target/kst_files.h"
 #include "tests/support/scratch_dir.h"
-#include "tests/support/session.h"
+#include "tests/support/session_fixture.h"
 
 namespace {
 

@@ -9,11 +9,11 @@
 #include <thread>
 #include <vector>
 
-#include "engine/test_file_name.h"
-#include "engine/test_session.h"
+#include "engine/kst_file_name.h"
+#include "engine/session.h"
 #include "tests/support/scratch_dir.h"
-#include "tests/support/session.h"
-#include "tests/support/test_data.h"
+#include "tests/support/session_fixture.h"
+#include "tests/support/pattern_files.h"
 
 namespace {
 

@@ -7,11 +7,11 @@
 
 #include "engine/engine_error.h"
 #include "engine/pattern.h"
-#include "engine/test_session.h"
+#include "engine/session.h"
 #include "platform/page_memory.h"
 #include "tests/support/sector_counts.h"
-#include "tests/support/session.h"
-#include "tests/support/test_data.h"
+#include "tests/support/session_fixture.h"
+#include "tests/support/pattern_files.h"
 
 namespace {
 

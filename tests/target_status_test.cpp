@@ -6,14 +6,14 @@
 #include <functional>
 #include <string>
 
-#include "engine/test_session.h"
+#include "engine/session.h"
 #include "platform/memory_dialog.h"
 #include "platform/text.h"
 #include "platform/volume.h"
 #include "resources/resource_ids.h"
 #include "tests/support/scratch_dir.h"
-#include "tests/support/session.h"
-#include "tests/support/test_data.h"
+#include "tests/support/session_fixture.h"
+#include "tests/support/pattern_files.h"
 
 namespace {
 

@@ -9,13 +9,13 @@
 #include <optional>
 
 #include "engine/pattern.h"
-#include "engine/test_run.h"
-#include "engine/test_session.h"
+#include "engine/run_driver.h"
+#include "engine/session.h"
 #include "tests/support/file_holder.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/sector_counts.h"
-#include "tests/support/session.h"
-#include "tests/support/test_data.h"
+#include "tests/support/session_fixture.h"
+#include "tests/support/pattern_files.h"
 
 namespace {
 

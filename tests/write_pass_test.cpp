@@ -7,10 +7,10 @@
 #include <filesystem>
 #include <functional>
 
-#include "engine/test_session.h"
+#include "engine/session.h"
 #include "tests/support/scratch_target.h"
-#include "tests/support/session.h"
-#include "tests/support/test_data.h"
+#include "tests/support/session_fixture.h"
+#include "tests/support/pattern_files.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <memory>
 #include <optional>
 
-#include "target/start_test.h"
+#include "target/start_run.h"
 
 class QWidget;
 

@@ -3,10 +3,10 @@
 #include <QContextMenuEvent>
 #include <QMenu>
 
-#include "engine/test_session.h"
+#include "engine/session.h"
 #include "resources/resource_ids.h"
 #include "target/target_status.h"
-#include "target/test_files.h"
+#include "target/kst_files.h"
 #include "ui/about_dialog.h"
 #include "ui/desktop_services.h"
 #include "ui/progress_dialog.h"

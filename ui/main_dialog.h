@@ -3,7 +3,7 @@
 // The About item sits in the dialog's context menu. User-interface thread.
 #pragma once
 
-#include "target/start_test.h"
+#include "target/start_run.h"
 #include "ui/dialog_base.h"
 
 class CKestrumDlg : public DialogBase, public StartTestHost {

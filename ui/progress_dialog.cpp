@@ -4,7 +4,7 @@
 #include <QTextCursor>
 
 #include "engine/engine_error.h"
-#include "engine/test_session.h"
+#include "engine/session.h"
 #include "resources/resource_ids.h"
 #include "results/completion.h"
 #include "results/progress_report.h"

@@ -4,8 +4,8 @@
 // before it goes away, so no run outlives it. User-interface thread.
 #pragma once
 
-#include "engine/test_run.h"
-#include "results/progress_dialog.h"
+#include "engine/run_driver.h"
+#include "results/progress_dialog_state.h"
 #include "ui/dialog_base.h"
 
 class CProgressDialog : public DialogBase {

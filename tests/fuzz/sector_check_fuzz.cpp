@@ -31,8 +31,8 @@
 
 #include "engine/pattern_kernels.h"
 #include "engine/sector_check.h"
-#include "engine/test_session.h"
-#include "tests/support/session.h"
+#include "engine/session.h"
+#include "tests/support/session_fixture.h"
 
 #define FUZZ_CHECK(condition)                                         \
   do {                                                                \

@@ -7,7 +7,7 @@
 
 #include "engine/pattern.h"
 #include "engine/sector_check.h"
-#include "tests/support/session.h"
+#include "tests/support/session_fixture.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "engine/test_session.h"
+#include "engine/session.h"
 #include "tests/support/fake_medium.h"
 
 // The counts and first error of a verify pass over the first `sizeMB` MByte of test data.

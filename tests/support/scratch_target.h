@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/scratch_dir.h"
-#include "tests/support/session.h"
+#include "tests/support/session_fixture.h"
 
 class ScratchTargetTest : public testing::Test {
  protected:

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <ostream>
 
-#include "engine/test_session.h"
+#include "engine/session.h"
 
 struct SectorCounts {
   uint64_t ok, overwritten, slightlyChanged, corrupted, aliased;

@@ -14,7 +14,7 @@
 
 #include "platform/volume.h"
 #include "results/format.h"
-#include "tests/support/session.h"
+#include "tests/support/session_fixture.h"
 #include "tests/ui/fake_desktop.h"
 #include "tests/ui/modal_driver.h"
 #include "ui/main_dialog.h"

@@ -10,10 +10,10 @@
 #include <QtTest>
 #include <filesystem>
 
-#include "engine/test_session.h"
+#include "engine/session.h"
 #include "tests/support/scratch_dir.h"
-#include "tests/support/session.h"
-#include "tests/support/test_data.h"
+#include "tests/support/session_fixture.h"
+#include "tests/support/pattern_files.h"
 #include "tests/ui/dialog_probe.h"
 #include "tests/ui/fake_desktop.h"
 #include "tests/ui/modal_driver.h"

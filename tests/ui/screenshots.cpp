@@ -11,11 +11,11 @@
 #include <filesystem>
 
 #include "engine/pattern.h"
-#include "engine/test_session.h"
+#include "engine/session.h"
 #include "platform/volume.h"
 #include "target/target_status.h"
-#include "target/test_files.h"
-#include "tests/support/test_data.h"
+#include "target/kst_files.h"
+#include "tests/support/pattern_files.h"
 #include "tests/ui/fake_desktop.h"
 #include "tests/ui/modal_driver.h"
 #include "ui/main_dialog.h"

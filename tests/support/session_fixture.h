@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/test_session.h"
+#include "engine/session.h"
 
 // Everything back to program start, the target set to `target` (none if empty), the system's
 // own volume queries and file caching restored.

@@ -1,4 +1,4 @@
-#include "engine/test_session.h"
+#include "engine/session.h"
 
 #include <gtest/gtest.h>
 

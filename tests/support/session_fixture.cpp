@@ -1,18 +1,18 @@
-#include "tests/support/session.h"
+#include "tests/support/session_fixture.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdarg>
 
 #include "engine/engine_error.h"
-#include "engine/test_run.h"
-#include "engine/test_size.h"
+#include "engine/run_driver.h"
+#include "engine/run_size.h"
 #include "platform/error_text.h"
 #include "platform/file.h"
 #include "platform/text.h"
 #include "platform/volume.h"
 #include "target/prepare_run.h"
-#include "target/test_files.h"
+#include "target/kst_files.h"
 #include "tests/support/notify_recorder.h"
 
 void ResetSession(const std::wstring& target) {

@@ -1,10 +1,10 @@
-#include "engine/test_run.h"
+#include "engine/run_driver.h"
 
 #include <new>
 #include <system_error>
 
 #include "engine/engine_error.h"
-#include "engine/test_session.h"
+#include "engine/session.h"
 #include "engine/verify_pass.h"
 #include "engine/write_pass.h"
 #include "platform/thread_priority.h"

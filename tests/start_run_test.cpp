@@ -1,17 +1,17 @@
-#include "target/start_test.h"
+#include "target/start_run.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "engine/test_session.h"
+#include "engine/session.h"
 #include "platform/memory_dialog.h"
 #include "platform/volume.h"
 #include "resources/resource_ids.h"
-#include "target/test_files.h"
+#include "target/kst_files.h"
 #include "tests/support/scratch_target.h"
-#include "tests/support/test_data.h"
+#include "tests/support/pattern_files.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "engine/test_run.h"
+#include "engine/run_driver.h"
 
 #include <gtest/gtest.h>
 
@@ -8,16 +8,16 @@
 #include <thread>
 
 #include "engine/space.h"
-#include "engine/test_session.h"
-#include "engine/test_size.h"
+#include "engine/session.h"
+#include "engine/run_size.h"
 #include "platform/text.h"
 #include "platform/volume.h"
 #include "target/prepare_run.h"
-#include "target/test_files.h"
+#include "target/kst_files.h"
 #include "tests/support/notify_recorder.h"
 #include "tests/support/scratch_target.h"
-#include "tests/support/session.h"
-#include "tests/support/test_data.h"
+#include "tests/support/session_fixture.h"
+#include "tests/support/pattern_files.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "engine/test_file_name.h"
+#include "engine/kst_file_name.h"
 
-#include "engine/test_session.h"
+#include "engine/session.h"
 #include "platform/path.h"
 #include "platform/text.h"
 

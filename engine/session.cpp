@@ -1,4 +1,4 @@
-#include "engine/test_session.h"
+#include "engine/session.h"
 
 #include "platform/clock.h"
 #include "platform/page_memory.h"

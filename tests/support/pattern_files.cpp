@@ -1,4 +1,4 @@
-#include "tests/support/test_data.h"
+#include "tests/support/pattern_files.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -7,7 +7,7 @@
 #include <stdexcept>
 
 #include "engine/pattern.h"
-#include "engine/test_session.h"
+#include "engine/session.h"
 
 namespace {
 

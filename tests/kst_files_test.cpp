@@ -1,4 +1,4 @@
-#include "target/test_files.h"
+#include "target/kst_files.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -8,12 +8,12 @@
 #include <functional>
 #include <string>
 
-#include "engine/test_file_name.h"
-#include "engine/test_session.h"
+#include "engine/kst_file_name.h"
+#include "engine/session.h"
 #include "tests/support/file_holder.h"
 #include "tests/support/scratch_target.h"
-#include "tests/support/session.h"
-#include "tests/support/test_data.h"
+#include "tests/support/session_fixture.h"
+#include "tests/support/pattern_files.h"
 
 namespace {
 

@@ -1,16 +1,16 @@
-#include "target/start_test.h"
+#include "target/start_run.h"
 
 #include <limits>
 #include <string>
 
 #include "engine/space.h"
-#include "engine/test_session.h"
-#include "engine/test_size.h"
+#include "engine/session.h"
+#include "engine/run_size.h"
 #include "platform/storage_layers.h"
 #include "platform/text.h"
 #include "resources/resource_ids.h"
 #include "target/target_status.h"
-#include "target/test_files.h"
+#include "target/kst_files.h"
 
 namespace {
 
