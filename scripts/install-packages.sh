@@ -7,6 +7,7 @@ kestrum_packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev libqt6svg6      # the desktop dialogs and their icon
   fonts-noto-cjk               # Chinese in both scripts, so no text shows as boxes
+  qt6-translations-l10n        # the toolkit's own dialogs in both Chinese scripts
   googletest libgtest-dev      # unit and integration tests
   nlohmann-json3-dev           # tests read kestrum-cli's JSON result
   libbenchmark-dev time        # the benchmarks under bench/, built on request

@@ -19,10 +19,13 @@ class QtMessageBoxes : public MessageBoxes {
 
 class QtFolderChooser : public FolderChooser {
  public:
-  std::optional<QString> Choose(QWidget* parent, const QString& title) override {
-    // Qt's own dialog: directories only, a path can be typed, and browsing starts at the top.
+  std::optional<QString> Choose(QWidget* parent, const QString& title,
+                                const QString& startDirectory) override {
+    // Qt's own dialog, which speaks the program's language: directories only, and a path can
+    // be typed.
     QString path = QFileDialog::getExistingDirectory(
-        parent, title, "/", QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
+        parent, title, startDirectory,
+        QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
     if (path.isEmpty()) return std::nullopt;
     return path;
   }

@@ -21,8 +21,10 @@ class MessageBoxes {
 class FolderChooser {
  public:
   virtual ~FolderChooser() = default;
-  // Lets the user pick or type a directory; nothing when cancelled.
-  virtual std::optional<QString> Choose(QWidget* parent, const QString& title) = 0;
+  // Lets the user pick or type a directory, starting the browsing in `startDirectory`;
+  // nothing when cancelled.
+  virtual std::optional<QString> Choose(QWidget* parent, const QString& title,
+                                        const QString& startDirectory) = 0;
 };
 
 class Clipboard {

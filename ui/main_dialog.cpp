@@ -4,9 +4,10 @@
 #include <QMenu>
 
 #include "engine/session.h"
+#include "platform/removable_media.h"
 #include "resources/resource_ids.h"
-#include "target/target_status.h"
 #include "target/kst_files.h"
+#include "target/target_status.h"
 #include "ui/about_dialog.h"
 #include "ui/desktop_services.h"
 #include "ui/progress_dialog.h"
@@ -39,6 +40,7 @@ constexpr ControlText kLanguageTexts[] = {
 CKestrumDlg::CKestrumDlg() : DialogBase(kMainDialogTemplate, nullptr) {}
 
 void CKestrumDlg::OnInitDialog() {
+  toolkitLanguage_.Follow(Language);
   SetCheck(IDC_LANGUAGE_0, true);
   SetCheck(IDC_ALL_SPACE, true);
   SetTargetPath(nullptr);
@@ -70,8 +72,11 @@ void CKestrumDlg::OnTextChanged(int id) {
 }
 
 void CKestrumDlg::ChooseFolder() {
-  const std::optional<QString> folder =
-      Desktop().folderChooser->Choose(this, QString::fromWCharArray(PickText(kChooseFolderTitle)));
+  // Back to the folder chosen before, or next to the media the desktop mounted.
+  const std::wstring start =
+      TestSession.targetPath ? *TestSession.targetPath : RemovableMediaDirectory();
+  const std::optional<QString> folder = Desktop().folderChooser->Choose(
+      this, QString::fromWCharArray(PickText(kChooseFolderTitle)), QString::fromStdWString(start));
   if (!folder) return;
   SetTargetPath(folder->toStdWString().c_str());
   RefreshTargetStatus(*this);
@@ -79,6 +84,7 @@ void CKestrumDlg::ChooseFolder() {
 
 void CKestrumDlg::SwitchLanguage(int language) {
   Language = language;
+  toolkitLanguage_.Follow(language);
   for (const ControlText& control : kLanguageTexts) SetText(control.id, PickText(control.text));
   RefreshTargetStatus(*this);
 }

@@ -5,6 +5,7 @@
 
 #include "target/start_run.h"
 #include "ui/dialog_base.h"
+#include "ui/toolkit_language.h"
 
 class CKestrumDlg : public DialogBase, public StartTestHost {
  public:
@@ -23,4 +24,6 @@ class CKestrumDlg : public DialogBase, public StartTestHost {
  private:
   void ChooseFolder();
   void SwitchLanguage(int language);
+
+  ToolkitLanguage toolkitLanguage_;
 };

@@ -18,7 +18,7 @@ class RecordedMessageBoxes : public MessageBoxes {
 class QueuedFolderChooser : public FolderChooser {
  public:
   explicit QueuedFolderChooser(FakeDesktop& desktop) : desktop_(desktop) {}
-  std::optional<QString> Choose(QWidget*, const QString& title) override {
+  std::optional<QString> Choose(QWidget*, const QString& title, const QString&) override {
     desktop_.folderTitles.push_back(title);
     if (desktop_.nextFolders.empty()) return std::nullopt;
     const QString folder = desktop_.nextFolders.front();

@@ -1,19 +1,28 @@
 // The main dialog on the offscreen platform: its state at program start, the folder choice and
-// refresh, the language switch there and back, the size field, every refusal of a start, the
-// message boxes themselves, and the About box of the context menu.
+// refresh, the real folder chooser, the language switch there and back, the size field, every
+// refusal of a start, the message boxes themselves, and the About box of the context menu.
 #include "ui/main_dialog.h"
 
+#include <pwd.h>
+#include <unistd.h>
+
 #include <QContextMenuEvent>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QtTest>
 #include <filesystem>
 
 #include "engine/session.h"
+#include "platform/removable_media.h"
+#include "tests/support/pattern_files.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/session_fixture.h"
-#include "tests/support/pattern_files.h"
 #include "tests/ui/dialog_probe.h"
 #include "tests/ui/fake_desktop.h"
 #include "tests/ui/modal_driver.h"
@@ -60,6 +69,16 @@ void VerifyLabels(QWidget* dialog, int language, const QString& freeSpace = QStr
     }
     QCOMPARE(Text(dialog, label.name), expected);
   }
+}
+
+// Where the desktop mounts media on this machine: the first of these that exists (Debian has
+// /media at least).
+QString MediaDirectoryHere() {
+  const QString user = QString::fromLocal8Bit(getpwuid(getuid())->pw_name);
+  for (const QString& directory : {"/run/media/" + user, "/media/" + user, QString("/media")}) {
+    if (QFileInfo(directory).isDir()) return directory;
+  }
+  return QStringLiteral("(none)");
 }
 
 // What is done to the chosen, empty target before a start is refused.
@@ -127,6 +146,49 @@ class MainDialogTest : public DialogTestCase {
       QCOMPARE(
           QStringList(desktop.folderTitles.begin(), desktop.folderTitles.end()),
           QStringList({"请选择一个路径", "请选择一个路径", "请选择一个路径", "請選擇一個路徑"}));
+    });
+  }
+
+  // The real folder chooser: the toolkit's labels in the program's language, and browsing
+  // that starts where the desktop mounts media, then at the folder chosen.
+  void theFolderChooserSpeaksTheLanguageAndStartsAtTheMedia() {
+    ScratchDir dir;
+    StandInVolume(5000, 7629);
+    const QString media = QString::fromStdWString(RemovableMediaDirectory());
+    QCOMPARE(media, MediaDirectoryHere());
+    WithMainDialog([&](QDialog* main) {
+      // Title, "Look in", "Directory", "Files of type", "Cancel"; and where it starts.
+      auto chooserShows = [&](const QStringList& expected, const QString& start) {
+        auto look = [&](QDialog* dialog) {
+          auto* chooser = qobject_cast<QFileDialog*>(dialog);
+          QVERIFY(chooser != nullptr);
+          QStringList labels{chooser->windowTitle()};
+          for (const char* name : {"lookInLabel", "fileNameLabel", "fileTypeLabel"}) {
+            labels << Find<QLabel>(chooser, name)->text();
+          }
+          // The accept button reads "Open" or "Choose" by what the file list has loaded yet.
+          labels << Find<QDialogButtonBox>(chooser, "buttonBox")
+                        ->button(QDialogButtonBox::Cancel)
+                        ->text();
+          QCOMPARE(labels, expected);
+          QCOMPARE(chooser->directory().absolutePath(), start);
+          chooser->reject();
+        };
+        QCOMPARE(DriveModalDialogs([&] { Click(main, "IDC_SELECT_PATH"); }, {look}), 1);
+      };
+      const QStringList simplified{"请选择一个路径", "查找范围：", "目录：", "文件类型：", "取消"};
+      const QStringList traditional{"請選擇一個路徑", "尋找於：", "目錄：", "檔案型態：", "取消"};
+      chooserShows(simplified, media);
+      Click(main, "IDC_LANGUAGE_1");
+      chooserShows(traditional, media);
+      {
+        FakeDesktop desktop;  // only for the choice
+        ChooseFolder(desktop, main, dir.path());
+      }
+      chooserShows(traditional, QString::fromStdString(dir.path()));
+      Click(main, "IDC_LANGUAGE_0");
+      chooserShows(simplified, QString::fromStdString(dir.path()));
+      QCOMPARE(Text(main, "IDC_PATH_LABEL"), QString::fromStdString(dir.path()));
     });
   }
 
@@ -252,8 +314,9 @@ class MainDialogTest : public DialogTestCase {
     });
   }
 
-  // The real message boxes: the program's name as caption, the error icon for a refusal and
-  // the warning icon for the note, after which the run starts.
+  // The real message boxes: the program's name as caption, the toolkit's OK in the program's
+  // language, the error icon for a refusal and the warning icon for the note, after which the
+  // run starts.
   void theMessageBoxesNameTheProgramAndShowTheIconOfTheirKind() {
     ScratchDir dir;
     StandInVolume(5000, 7629);
@@ -272,6 +335,7 @@ class MainDialogTest : public DialogTestCase {
         QVERIFY(box != nullptr);
         boxes.push_back({box->windowTitle(), box->text(), box->icon()});
         QCOMPARE(box->buttons().size(), 1);
+        QCOMPARE(box->button(QMessageBox::Ok)->text(), QStringLiteral("确定"));
         QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
       };
       auto* size = Find<QLineEdit>(main, "IDC_SIZE_MB");
