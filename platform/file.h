@@ -31,6 +31,7 @@ class File {
   // reading and every Sync drop the file's cached pages, so that data read comes from the
   // medium. An open for reading also empties the caches beneath the file system that it can
   // reach (storage_layers.h); ReadsFromMedium() then tells whether any cache may still answer.
+  // An open that fails after creating a new file removes it again.
   // REQUIRES: not open. Returns 0 or errno (ENOENT: no such file).
   unsigned Open(const wchar_t* path, Mode mode);
 
@@ -65,6 +66,9 @@ class File {
 
   // Tests use this to go through the cache on file systems that would bypass it.
   static void ForceCachedIoForTesting(bool force);
+  // Tests use this to make every Open fail with `error` once the file is open (0: never), as a
+  // file system without locks would.
+  static void FailLockingForTesting(unsigned error);
 
  private:
   int fd_ = -1;

@@ -13,30 +13,42 @@
 namespace {
 
 std::atomic<bool> forceCachedIo{false};
+std::atomic<unsigned> lockFailure{0};
 
-// Opens without following a final symbolic link and without blocking on a pipe; the open
-// descriptor is then checked to be a regular file before anything is read from it.
-int OpenRegularFile(const std::string& path, int flags, unsigned* error) {
+// Opens without following a final symbolic link and without blocking on a pipe. Returns the
+// descriptor, or -1 with the error.
+int OpenWithoutFollowing(const std::string& path, int flags, unsigned* error) {
   int fd;
   do {
     fd = open(path.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
   } while (fd < 0 && errno == EINTR);
-  if (fd < 0) {
-    *error = errno;
-    return -1;
-  }
+  if (fd < 0) *error = errno;
+  return fd;
+}
+
+// Only regular files are test files; checked on the open descriptor, before anything is read.
+unsigned CheckRegularFile(int fd) {
   struct stat status;
-  if (fstat(fd, &status) != 0) {
-    *error = errno;
-  } else if (S_ISDIR(status.st_mode)) {
-    *error = EISDIR;
-  } else if (!S_ISREG(status.st_mode)) {
-    *error = EINVAL;
-  } else {
-    return fd;
-  }
-  close(fd);
-  return -1;
+  if (fstat(fd, &status) != 0) return errno;
+  if (S_ISDIR(status.st_mode)) return EISDIR;
+  if (!S_ISREG(status.st_mode)) return EINVAL;
+  return 0;
+}
+
+unsigned LockExclusively(int fd) {
+  if (unsigned failure = lockFailure) return failure;
+  if (flock(fd, LOCK_EX | LOCK_NB) == 0) return 0;
+  return errno == EWOULDBLOCK ? EBUSY : errno;
+}
+
+// Sets the file status flags once the open is done: O_NONBLOCK goes (it only kept the open
+// from hanging on a pipe), and O_DIRECT comes where wanted and the file system accepts it.
+// O_DIRECT is not asked of open itself: a file system that refuses it fails the open with
+// EINVAL after a new file has been created. Where it is refused, the file goes through the
+// cache. F_SETFL replaces all those flags at once, so each attempt names every flag it keeps.
+unsigned SetStatusFlags(int fd, bool direct) {
+  if (direct && fcntl(fd, F_SETFL, O_DIRECT) == 0) return 0;
+  return fcntl(fd, F_SETFL, 0) == 0 ? 0 : errno;
 }
 
 // Drops the cached pages of the file after writing back what is dirty, so that the next read
@@ -46,42 +58,47 @@ unsigned DropCachedPages(int fd) {
   return posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
 }
 
+// Removes the file this open created and then could not use, so that the name is free for the
+// next run; only while the name still stands for that very file.
+void RemoveCreatedFile(const std::string& path, int fd) {
+  struct stat opened, named;
+  if (fstat(fd, &opened) != 0 || lstat(path.c_str(), &named) != 0) return;
+  if (opened.st_dev == named.st_dev && opened.st_ino == named.st_ino) unlink(path.c_str());
+}
+
 }  // namespace
 
 bool IsDiskFull(unsigned code) { return code == ENOSPC || code == EDQUOT; }
 
 void File::ForceCachedIoForTesting(bool force) { forceCachedIo = force; }
 
+void File::FailLockingForTesting(unsigned error) { lockFailure = error; }
+
 File::~File() { Close(); }
 
 unsigned File::Open(const wchar_t* path, Mode mode) {
-  int flags = mode == Mode::kCreateNewReadWrite ? O_RDWR | O_CREAT | O_EXCL : O_RDONLY;
+  const bool creating = mode == Mode::kCreateNewReadWrite;
+  const std::string name = Utf8FromWide(path);
   unsigned error = 0;
-  int fd = OpenRegularFile(Utf8FromWide(path), flags, &error);
+  const int fd =
+      OpenWithoutFollowing(name, creating ? O_RDWR | O_CREAT | O_EXCL : O_RDONLY, &error);
   if (fd < 0) return error;
 
-  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    error = errno == EWOULDBLOCK ? EBUSY : errno;
-    close(fd);
-    return error;
-  }
-  // O_DIRECT is switched on after the open: a file system that refuses it answers EINVAL here,
-  // when a new file has already been created, and this keeps the open exclusive and atomic.
-  // Where it is refused, the file is used through the cache.
-  bool direct = !forceCachedIo && fcntl(fd, F_SETFL, O_DIRECT) == 0;
-  if (!direct && fcntl(fd, F_SETFL, 0) != 0) error = errno;  // leave non-blocking mode
+  error = CheckRegularFile(fd);
+  if (error == 0) error = LockExclusively(fd);
+  if (error == 0) error = SetStatusFlags(fd, !forceCachedIo);
   // Cached pages are dropped before reading whether or not O_DIRECT was accepted: some file
   // systems accept it and still answer reads from the cache (ext4 journalling file data).
-  const bool reading = mode == Mode::kOpenExistingRead;
-  if (error == 0 && reading) error = DropCachedPages(fd);
+  if (error == 0 && !creating) error = DropCachedPages(fd);
   if (error != 0) {
+    if (creating) RemoveCreatedFile(name, fd);
     close(fd);
     return error;
   }
   fd_ = fd;
   position_ = 0;
   // After the file's own sync: that may leave the serving process's writes in a device cache.
-  readsFromMedium_ = reading && EmptyCachesBeneath(fd);
+  readsFromMedium_ = !creating && EmptyCachesBeneath(fd);
   return 0;
 }
 
