@@ -26,6 +26,9 @@ class DialogControls {
   virtual void SelectText(int id, int first, int last) = 0;
   virtual void ScrollCaretIntoView(int id) = 0;
   virtual void CopySelection(int id) = 0;
+  // Text boxes: from now on for the dialog's life, draw the box's characters on the light red
+  // that marks a report or an error, whatever text it holds now or later.
+  virtual void HighlightText(int id) = 0;
 
   // Makes the modal dialog close, with `result`, once the current event has been handled.
   virtual void EndDialog(int result) = 0;

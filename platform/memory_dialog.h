@@ -19,6 +19,7 @@ class MemoryDialog : public DialogControls {
     ProgressState progressState = ProgressState::kNormal;
     int selectionFirst = 0;
     int selectionLast = 0;
+    bool highlighted = false;
   };
 
   void SetText(int id, const wchar_t* text) override { controls[id].text = text; }
@@ -35,6 +36,7 @@ class MemoryDialog : public DialogControls {
   void SelectText(int id, int first, int last) override;
   void ScrollCaretIntoView(int) override {}
   void CopySelection(int id) override;
+  void HighlightText(int id) override { controls[id].highlighted = true; }
   void EndDialog(int result) override { endedWith.push_back(result); }
   void KillTimer(unsigned timerId) override { killedTimers.push_back(timerId); }
 

@@ -10,6 +10,6 @@ struct ProgressDialogState {
 
   DialogControls& controls;
   unsigned timerId = 0;      // the once-a-second timer of the running display
-  bool reportShown = false;  // the result box holds a report or an error text (light red)
+  bool reportShown = false;  // the result box holds a report or an error text (highlighted)
   bool finished = false;     // the run's notification has arrived
 };

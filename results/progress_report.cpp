@@ -81,8 +81,8 @@ void FormatResultReport(wchar_t* buffer, const TestProgress& p, const wchar_t* m
   const SectorAmount corrupted(p.corruptedSectors);
   const SectorAmount aliased(p.aliasedOffsets);
   FormatText(buffer, kReportChars, PickText(kReportFormat), message ? message : L"",
-             notes ? notes : L"", ok.size, ok.count, PluralSuffix(ok.count), lost.size,
-             lost.count, PluralSuffix(lost.count), overwritten.size, overwritten.count,
+             notes ? notes : L"", ok.size, ok.count, PluralSuffix(ok.count), lost.size, lost.count,
+             PluralSuffix(lost.count), overwritten.size, overwritten.count,
              PluralSuffix(overwritten.count), slightlyChanged.size, slightlyChanged.count,
              PluralSuffix(slightlyChanged.count), corrupted.size, corrupted.count,
              PluralSuffix(corrupted.count), aliased.size, aliased.count,
@@ -129,6 +129,7 @@ void UpdateProgress(ProgressDialogState& dialog, const wchar_t* message) {
       FormatText(text, kReportChars, L"%ls%ls", message ? message : L"", notes);
     }
     dialog.reportShown = true;
+    controls.HighlightText(IDC_RESULT_TEXT);
     controls.SetText(IDC_RESULT_TEXT, text);
   }
   controls.SetProgressPosition(IDC_PROGRESS_BAR, ProgressPosition(p));

@@ -60,6 +60,7 @@ class Completion : public ScratchTargetTest {
     EXPECT_EQ(controls.controls[IDC_PROGRESS_BAR].progressState,
               problem ? ProgressState::kError : ProgressState::kNormal);
     EXPECT_EQ(dialog.reportShown, problem);
+    EXPECT_EQ(controls.controls[IDC_RESULT_TEXT].highlighted, problem);
   }
 
   MemoryDialog controls;

@@ -166,10 +166,12 @@ TEST_F(ProgressReport, TheResultBoxShowsTheReportOrTheMessageOrStaysAsItWas) {
   UpdateProgress(dialog, nullptr);  // a tick without damage
   EXPECT_EQ(controls.controls[IDC_RESULT_TEXT].text, L"警告\r\n");
   EXPECT_FALSE(dialog.reportShown);
+  EXPECT_FALSE(controls.controls[IDC_RESULT_TEXT].highlighted);
 
   UpdateProgress(dialog, L"错误\r\n");  // the end of a run that failed without damage
   EXPECT_EQ(controls.controls[IDC_RESULT_TEXT].text, L"错误\r\n警告\r\n");
   EXPECT_TRUE(dialog.reportShown);
+  EXPECT_TRUE(controls.controls[IDC_RESULT_TEXT].highlighted);
 
   TestSession.progress = ExampleProgress();
   UpdateProgress(dialog, L"错误\r\n");
@@ -204,9 +206,11 @@ TEST_F(ProgressReport, ALossFoundWhileWritingShowsAtOnceAndThenHeadsTheReport) {
     p.writtenMB = p.lossFoundAtMB = 2048;
     p.lossFound = true;
     dialog.reportShown = false;
+    controls.controls[IDC_RESULT_TEXT].highlighted = false;
     UpdateProgress(dialog, nullptr);
     EXPECT_EQ(controls.controls[IDC_RESULT_TEXT].text, L"警告\r\n" + c.line);
     EXPECT_TRUE(dialog.reportShown);
+    EXPECT_TRUE(controls.controls[IDC_RESULT_TEXT].highlighted);
 
     TestSession.progress = ExampleProgress();
     TestSession.progress.lossFound = true;

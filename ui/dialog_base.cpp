@@ -16,6 +16,7 @@
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTimer>
 
 #include "ui/desktop_services.h"
@@ -45,6 +46,16 @@ QFont DialogFont(int points) {
 
 QString FromWide(const wchar_t* text) {
   return QString::fromWCharArray(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+}
+
+// The light red behind the characters of a report or an error, not behind the empty rest of
+// the box.
+void DrawOnHighlight(QPlainTextEdit* box) {
+  QTextCursor cursor(box->document());
+  cursor.select(QTextCursor::Document);
+  QTextCharFormat format;
+  format.setBackground(QColor(255, 205, 205));
+  cursor.mergeCharFormat(format);
 }
 
 std::wstring ToWide(QString text) {
@@ -219,6 +230,7 @@ void DialogBase::SetText(int id, const wchar_t* wide) {
     line->setText(text);
   } else if (auto* box = qobject_cast<QPlainTextEdit*>(widget)) {
     box->setPlainText(text);
+    if (highlighted_.count(id) != 0) DrawOnHighlight(box);
   } else if (auto* group = qobject_cast<QGroupBox*>(widget)) {
     group->setTitle(text);
   }
@@ -278,6 +290,13 @@ void DialogBase::CopySelection(int id) {
   if (box == nullptr) return;
   const std::wstring text = ToWide(box->textCursor().selectedText());
   Desktop().clipboard->SetText(QString::fromStdWString(text));
+}
+
+void DialogBase::HighlightText(int id) {
+  auto* box = qobject_cast<QPlainTextEdit*>(Control(id));
+  if (box == nullptr) return;
+  highlighted_.insert(id);
+  DrawOnHighlight(box);
 }
 
 void DialogBase::EndDialog(int result) {

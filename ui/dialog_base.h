@@ -6,6 +6,7 @@
 
 #include <QDialog>
 #include <map>
+#include <set>
 
 #include "platform/dialog_controls.h"
 #include "platform/notify.h"
@@ -35,6 +36,7 @@ class DialogBase : public QDialog, public DialogControls, public NotifyTarget {
   void SelectText(int id, int first, int last) override;
   void ScrollCaretIntoView(int id) override;
   void CopySelection(int id) override;
+  void HighlightText(int id) override;
   void EndDialog(int result) override;
   void KillTimer(unsigned timerId) override;
 
@@ -73,6 +75,7 @@ class DialogBase : public QDialog, public DialogControls, public NotifyTarget {
 
   std::map<int, QWidget*> controls_;
   std::map<unsigned, QTimer*> timers_;
+  std::set<int> highlighted_;  // text boxes drawn on light red
   QWidget* firstTabStop_ = nullptr;
   int unitX_ = 1;  // average character width of the dialog font, in pixels
   int unitY_ = 1;  // character height of the dialog font, in pixels

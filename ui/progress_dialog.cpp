@@ -1,8 +1,5 @@
 #include "ui/progress_dialog.h"
 
-#include <QPlainTextEdit>
-#include <QTextCursor>
-
 #include "engine/engine_error.h"
 #include "engine/session.h"
 #include "resources/resource_ids.h"
@@ -14,7 +11,6 @@ namespace {
 
 constexpr unsigned kDisplayTimer = 1;
 constexpr int kDisplayMilliseconds = 1000;
-const QColor kReportBackground(255, 205, 205);
 
 constexpr TextPair kCaption = {L"Kestrum | 执行中", L"Kestrum | 執行中"};
 constexpr TextPair kCopyText = {L"复制到剪切板", L"複製到剪切板"};
@@ -51,17 +47,6 @@ void CProgressDialog::OnInitDialog() {
   }
   const FixedText<kWarningChars> warning = CopyWarningText();
   if (warning.Get() != nullptr) SetText(IDC_RESULT_TEXT, warning.Get());
-}
-
-void CProgressDialog::SetText(int id, const wchar_t* text) {
-  DialogBase::SetText(id, text);
-  if (id != IDC_RESULT_TEXT || !state_.reportShown) return;
-  auto* box = static_cast<QPlainTextEdit*>(Control(IDC_RESULT_TEXT));
-  QTextCursor cursor(box->document());
-  cursor.select(QTextCursor::Document);
-  QTextCharFormat format;
-  format.setBackground(kReportBackground);
-  cursor.mergeCharFormat(format);
 }
 
 void CProgressDialog::OnClicked(int id) {

@@ -15,9 +15,6 @@ class CProgressDialog : public DialogBase {
 
   const ProgressDialogState& state() const { return state_; }
 
-  // The result box's text background turns light red once it shows a report or an error.
-  void SetText(int id, const wchar_t* text) override;
-
  protected:
   void OnInitDialog() override;
   void OnClicked(int id) override;
