@@ -29,17 +29,19 @@ void CheckBlock(uint64_t offset) {
 }
 
 void CheckSector(const Sector* sector, uint64_t offset) {
-  const int bits = CountBitErrors(sector, offset, offset);
+  const int bits = CountBitErrors(sector, offset);
   TestProgress& progress = TestSession.progress;
   if (bits == 0) {
     std::lock_guard<std::mutex> guard(TestSession.lock);
     ++progress.okSectors;
     return;
   }
+  // The first error is always a word that differs from the sector's own pattern, whatever
+  // the sector turns out to hold.
+  RecordFirstDifference(sector, offset);
   // Intact data of another position names that position in its first word.
   const uint64_t origin = FromStoredWord(sector->words[0]);
-  if (origin != offset && origin % kSectorBytes == 0 &&
-      CountBitErrors(sector, offset, origin) == 0) {
+  if (origin != offset && origin % kSectorBytes == 0 && CountBitErrors(sector, origin) == 0) {
     if (!TestSession.aliasMap.Insert(origin)) PostEngineError(PickText(kOutOfMemoryText));
     const uint64_t aliases = TestSession.aliasMap.Count();
     std::lock_guard<std::mutex> guard(TestSession.lock);
@@ -55,21 +57,20 @@ void CheckSector(const Sector* sector, uint64_t offset) {
   }
 }
 
-int CountBitErrors(const Sector* sector, uint64_t offset, uint64_t seed) {
-  const int total = static_cast<int>(Kernels().bitErrors(sector, seed));
+int CountBitErrors(const Sector* sector, uint64_t seed) {
+  return static_cast<int>(Kernels().bitErrors(sector, seed));
+}
+
+void RecordFirstDifference(const Sector* sector, uint64_t offset) {
   // Only the first differing word of the pass is ever recorded, and the worker, the only one
-  // to set the flag, may read it without the lock: once set, the other words need no look.
-  if (total == 0 || TestSession.progress.firstErrorSeen) return total;
+  // to set the flag, may read it without the lock: once set, no word needs a look.
+  if (TestSession.progress.firstErrorSeen) return;
   const PatternCoefficients& c = kPatternCoefficients;
   for (size_t k = 0; k < kWordsPerSector; ++k) {
-    const uint64_t expected = c.a[k] * seed + c.b[k];
+    const uint64_t expected = c.a[k] * offset + c.b[k];
     const uint64_t found = FromStoredWord(sector->words[k]);
-    if (found != expected) {
-      RecordFirstError(offset + 8 * k, expected, found);
-      break;
-    }
+    if (found != expected) return RecordFirstError(offset + 8 * k, expected, found);
   }
-  return total;
 }
 
 void RecordFirstError(uint64_t offset, uint64_t expected, uint64_t found) {

@@ -14,9 +14,12 @@ void CheckBlock(uint64_t offset);
 // Classifies one sector at absolute `offset` and counts it.
 void CheckSector(const Sector* sector, uint64_t offset);
 
-// The number of bits (0 to 4096) in which `sector` differs from the pattern grown from `seed`;
-// each differing word is offered to RecordFirstError at its absolute offset.
-int CountBitErrors(const Sector* sector, uint64_t offset, uint64_t seed);
+// The number of bits (0 to 4096) in which `sector` differs from the pattern grown from `seed`.
+int CountBitErrors(const Sector* sector, uint64_t seed);
+
+// Records the first word in which `sector` differs from its own pattern (that of `offset`, its
+// absolute offset) as the pass's first error, unless one is recorded already.
+void RecordFirstDifference(const Sector* sector, uint64_t offset);
 
 // Stores the word as the pass's first error unless one is recorded already.
 void RecordFirstError(uint64_t offset, uint64_t expected, uint64_t found);

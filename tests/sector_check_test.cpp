@@ -143,11 +143,11 @@ TEST_F(SectorCheck, ClassifiesEachKindOfSector) {
 
 TEST_F(SectorCheck, CountsEveryDifferingBit) {
   const Sector zero{};
-  EXPECT_EQ(CountBitErrors(&zero, 0, 0), 1802);
+  EXPECT_EQ(CountBitErrors(&zero, 0), 1802);
   Sector s = PatternSector(1 << 20);
   FlipWord(s, 0, 0xFFFFFFFFFFFFFFFF);
   FlipWord(s, 63, 0x8000000000000001);
-  EXPECT_EQ(CountBitErrors(&s, 1 << 20, 1 << 20), 66);
+  EXPECT_EQ(CountBitErrors(&s, 1 << 20), 66);
 }
 
 TEST_F(SectorCheck, CountsDistinctForeignOffsetsNotSectors) {
