@@ -16,6 +16,8 @@ kestrum_packages=(
   # the file systems that media carry, made and mounted on the fake medium (fuse_medium_test)
   exfatprogs exfat-fuse ntfs-3g xfsprogs btrfs-progs
   clang libclang-rt-14-dev     # the sector check's fuzz target (libFuzzer), tests/fuzz/run.sh
+  dpkg-dev file                # cpack's Debian package: dependencies read off the binaries
+  appstream desktop-file-utils # the package's tests validate its metainfo and desktop entry
   man-db                       # man renders the manual pages in the package's tests
 )
 
