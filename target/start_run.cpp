@@ -3,14 +3,14 @@
 #include <limits>
 #include <string>
 
-#include "engine/space.h"
-#include "engine/session.h"
 #include "engine/run_size.h"
+#include "engine/session.h"
+#include "engine/space.h"
 #include "platform/storage_layers.h"
 #include "platform/text.h"
 #include "resources/resource_ids.h"
-#include "target/target_status.h"
 #include "target/kst_files.h"
+#include "target/target_status.h"
 
 namespace {
 
@@ -46,33 +46,36 @@ constexpr TextPair kReadsBeyondReachVerifyNote = {
     L"只有在寫入測試用檔案後拔出並重新插入過媒介, 測試結果才可靠, "
     L"或以有權讀取該裝置的使用者執行本程式."};
 
-void Refuse(DialogControls& dialog, StartTestHost& host, const TextPair& text, bool refresh) {
-  host.ShowMessage(PickText(text), MessageKind::kRefusal);
+StartOutcome Refuse(DialogControls& dialog, StartTestHost& host, const TextPair& text,
+                    bool refresh) {
+  const wchar_t* refusal = PickText(text);
+  host.ShowMessage(refusal, MessageKind::kRefusal);
   if (refresh) RefreshTargetStatus(dialog);
+  return {StartResult::kRefused, refusal};
 }
 
-// Decides the size of a write test and stores it. Returns the size that the partial-capacity
-// note names, or nothing when the start was refused.
-std::optional<uint64_t> ChooseWriteSize(DialogControls& dialog, StartTestHost& host) {
+// Decides the size of a write test and stores it, with the size that the partial-capacity note
+// names in `noteMB`. Returns the refusal when the size is refused.
+std::optional<StartOutcome> ChooseWriteSize(DialogControls& dialog, StartTestHost& host,
+                                            uint64_t* noteMB) {
   if (dialog.IsChecked(IDC_ALL_SPACE)) {
     SetTestSize(0);
-    return FreeSpaceMB();
-  }
-  const uint64_t sizeMB = ParseSizeMB(dialog.GetText(IDC_SIZE_MB)).value_or(0);
-  if (sizeMB == 0) {
-    Refuse(dialog, host, kSizeZeroText, false);
+    *noteMB = FreeSpaceMB();
     return std::nullopt;
   }
+  const uint64_t sizeMB = ParseSizeMB(dialog.GetText(IDC_SIZE_MB)).value_or(0);
+  if (sizeMB == 0) return Refuse(dialog, host, kSizeZeroText, false);
   if (sizeMB > FreeSpaceMB()) {  // an unknown free space lets every size pass
-    Refuse(dialog, host, kNotEnoughSpaceText, false);
+    StartOutcome refusal = Refuse(dialog, host, kNotEnoughSpaceText, false);
     // A second click then asks for exactly the free space.
     wchar_t text[kSizeFieldChars];
     FormatText(text, kSizeFieldChars, L"%llu", static_cast<unsigned long long>(FreeSpaceMB()));
     dialog.SetText(IDC_SIZE_MB, text);
-    return std::nullopt;
+    return refusal;
   }
   SetTestSize(sizeMB);
-  return sizeMB;
+  *noteMB = sizeMB;
+  return std::nullopt;
 }
 
 // Where some cache beneath the file system may answer the verify pass's reads and this program
@@ -88,6 +91,41 @@ void NoteReadsBeyondReach(StartTestHost& host, bool write) {
              PickText(write ? kReadsBeyondReachWriteNote : kReadsBeyondReachVerifyNote),
              type.c_str());
   host.ShowMessage(note, MessageKind::kNote);
+}
+
+// `offered`: null where the caller offers only the starts that the target status offers.
+StartOutcome Start(DialogControls& dialog, StartTestHost& host, bool write,
+                   const OfferedStarts* offered) {
+  const uint64_t measuredMB = MeasureTestFiles();
+  if (write && measuredMB != 0) return Refuse(dialog, host, kTestFilesPresentText, true);
+  if (measuredMB == TEST_FILES_MISSIZED) return Refuse(dialog, host, kTestFilesDamagedText, true);
+  if (offered != nullptr && !(write ? offered->write : offered->verify)) {
+    return {StartResult::kNotOffered, offered->fileStatus};
+  }
+
+  if (!write) {
+    SetTestSize(measuredMB);  // a verify test checks what is there; no space check
+  } else {
+    uint64_t requestedMB = 0;
+    if (std::optional<StartOutcome> refusal = ChooseWriteSize(dialog, host, &requestedMB)) {
+      return *refusal;
+    }
+    const uint64_t totalMB = TotalSpaceMB();
+    if (totalMB != SPACE_UNKNOWN && totalMB != requestedMB) {
+      wchar_t note[kNoteChars];
+      FormatText(note, kNoteChars, PickText(kPartialCapacityText),
+                 static_cast<unsigned long long>(requestedMB),
+                 static_cast<unsigned long long>(totalMB));
+      host.ShowMessage(note, MessageKind::kNote);
+    }
+  }
+  NoteReadsBeyondReach(host, write);
+  TestSession.endless = dialog.IsChecked(IDC_ENDLESS);
+  TestSession.doWrite = write;
+  TestSession.doVerify = true;
+  host.RunProgressDialog();
+  RefreshTargetStatus(dialog);
+  return {StartResult::kRan, L""};
 }
 
 }  // namespace
@@ -106,29 +144,11 @@ std::optional<uint64_t> ParseSizeMB(const std::wstring& text) {
   return value;
 }
 
-void StartTest(DialogControls& dialog, StartTestHost& host, bool write) {
-  const uint64_t measuredMB = MeasureTestFiles();
-  if (write && measuredMB != 0) return Refuse(dialog, host, kTestFilesPresentText, true);
-  if (measuredMB == TEST_FILES_MISSIZED) return Refuse(dialog, host, kTestFilesDamagedText, true);
+StartOutcome StartTest(DialogControls& dialog, StartTestHost& host, bool write) {
+  return Start(dialog, host, write, nullptr);
+}
 
-  if (!write) {
-    SetTestSize(measuredMB);  // a verify test checks what is there; no space check
-  } else {
-    const std::optional<uint64_t> requestedMB = ChooseWriteSize(dialog, host);
-    if (!requestedMB) return;
-    const uint64_t totalMB = TotalSpaceMB();
-    if (totalMB != SPACE_UNKNOWN && totalMB != *requestedMB) {
-      wchar_t note[kNoteChars];
-      FormatText(note, kNoteChars, PickText(kPartialCapacityText),
-                 static_cast<unsigned long long>(*requestedMB),
-                 static_cast<unsigned long long>(totalMB));
-      host.ShowMessage(note, MessageKind::kNote);
-    }
-  }
-  NoteReadsBeyondReach(host, write);
-  TestSession.endless = dialog.IsChecked(IDC_ENDLESS);
-  TestSession.doWrite = write;
-  TestSession.doVerify = true;
-  host.RunProgressDialog();
-  RefreshTargetStatus(dialog);
+StartOutcome StartTest(DialogControls& dialog, StartTestHost& host, bool write,
+                       const OfferedStarts& offered) {
+  return Start(dialog, host, write, &offered);
 }

@@ -2,9 +2,9 @@
 
 #include <initializer_list>
 
-#include "engine/space.h"
 #include "engine/kst_file_name.h"
 #include "engine/session.h"
+#include "engine/space.h"
 #include "platform/text.h"
 #include "resources/resource_ids.h"
 #include "target/kst_files.h"
@@ -31,20 +31,21 @@ constexpr TextPair kTestFilesPresentText = {L"存在测试用文件: %llu MByte"
 constexpr int kWriteControls[] = {IDC_WRITE_VERIFY, IDC_ALL_SPACE, IDC_ONLY_SIZE, IDC_SIZE_MB,
                                   IDC_MBYTE_LABEL};
 
-void EnableStarts(DialogControls& dialog, bool write, bool verify) {
+// Enables the starts offered and shows the status line that says why the others are not.
+OfferedStarts Offer(DialogControls& dialog, bool write, bool verify, const wchar_t* fileStatus) {
   for (int id : kWriteControls) dialog.Enable(id, write);
   dialog.Enable(IDC_VERIFY, verify);
+  dialog.SetText(IDC_FILE_STATUS, fileStatus);
+  return {write, verify, fileStatus};
 }
 
 }  // namespace
 
-void RefreshTargetStatus(DialogControls& dialog) {
+OfferedStarts RefreshTargetStatus(DialogControls& dialog) {
   if (!TestSession.targetPath) {
     dialog.Enable(IDC_REFRESH, false);
-    EnableStarts(dialog, false, false);
     dialog.SetText(IDC_PATH_LABEL, PickText(kNoTargetText));
-    dialog.SetText(IDC_FILE_STATUS, L"");
-    return;
+    return Offer(dialog, false, false, L"");
   }
   dialog.SetText(IDC_PATH_LABEL, TestSession.targetPath->c_str());
   dialog.Enable(IDC_REFRESH, true);
@@ -58,9 +59,7 @@ void RefreshTargetStatus(DialogControls& dialog) {
                                                       : nullptr;
   if (refusal != nullptr) {
     dialog.SetText(IDC_ALL_SPACE, PickText(kAllSpaceText));
-    EnableStarts(dialog, false, false);
-    dialog.SetText(IDC_FILE_STATUS, PickText(*refusal));
-    return;
+    return Offer(dialog, false, false, PickText(*refusal));
   }
   wchar_t text[kCaptionChars];
   FormatText(text, kCaptionChars, PickText(kAllSpaceWithFreeText),
@@ -69,15 +68,12 @@ void RefreshTargetStatus(DialogControls& dialog) {
 
   const uint64_t measuredMB = MeasureTestFiles();
   if (measuredMB == 0 && !FindTestFiles()) {
-    dialog.SetText(IDC_FILE_STATUS, PickText(kNoTestFilesText));
-    EnableStarts(dialog, true, false);
-  } else if (measuredMB == 0 || measuredMB == TEST_FILES_MISSIZED) {
-    EnableStarts(dialog, false, false);
-    dialog.SetText(IDC_FILE_STATUS, PickText(kPleaseDeleteText));
-  } else {
-    FormatText(text, kCaptionChars, PickText(kTestFilesPresentText),
-               static_cast<unsigned long long>(measuredMB));
-    dialog.SetText(IDC_FILE_STATUS, text);
-    EnableStarts(dialog, false, true);
+    return Offer(dialog, true, false, PickText(kNoTestFilesText));
   }
+  if (measuredMB == 0 || measuredMB == TEST_FILES_MISSIZED) {
+    return Offer(dialog, false, false, PickText(kPleaseDeleteText));
+  }
+  FormatText(text, kCaptionChars, PickText(kTestFilesPresentText),
+             static_cast<unsigned long long>(measuredMB));
+  return Offer(dialog, false, true, text);
 }

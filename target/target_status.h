@@ -6,6 +6,16 @@
 // User-interface thread, never during a run.
 #pragma once
 
+#include <string>
+
 #include "platform/dialog_controls.h"
 
-void RefreshTargetStatus(DialogControls& dialog);
+// What RefreshTargetStatus decided, as the dialog shows it.
+struct OfferedStarts {
+  bool write = false;       // a write-and-verify test may start
+  bool verify = false;      // a verify-only test may start
+  std::wstring fileStatus;  // the status line shown: for a start not offered, the reason
+};
+
+// Shows the target's status in `dialog` and returns what it decided.
+OfferedStarts RefreshTargetStatus(DialogControls& dialog);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -10,8 +11,8 @@
 #include "platform/volume.h"
 #include "resources/resource_ids.h"
 #include "target/kst_files.h"
-#include "tests/support/scratch_target.h"
 #include "tests/support/pattern_files.h"
+#include "tests/support/scratch_target.h"
 
 namespace {
 
@@ -254,6 +255,66 @@ TEST_F(StartTestTest, NotesAFileSystemWhereMemoryMayAnswerTheReads) {
                  L"測試結果才可靠, 或以有權讀取該裝置的使用者執行本程式.",
                  MessageKind::kNote}}));
   EXPECT_EQ(host.runs.size(), 1u);
+}
+
+// kestrum-cli starts against what the target status offers and prints the reason handed back.
+TEST_F(StartTestTest, HandsBackWhyAStartDidNotRun) {
+  auto nothing = [](const ScratchDir&) {};
+  auto completeSet = [](const ScratchDir& d) { MakeSparseFile(d.File("1.kst"), 2 * MB); };
+  auto damagedSet = [](const ScratchDir& d) { MakeSparseFile(d.File("1.kst"), MB + 1); };
+  auto strayFile = [](const ScratchDir& d) { MakeSparseFile(d.File("x.kst"), 0); };
+  const struct {
+    const char* name;
+    std::function<void(const ScratchDir&)> make;
+    bool write;
+    const wchar_t* typed;  // null for all free space
+    StartResult result;
+    std::wstring reason;
+  } cases[] = {
+      // The refusals about the test files in the way come before the status line.
+      {"writing over a complete set", completeSet, true, nullptr, StartResult::kRefused,
+       kFilesPresent.text},
+      {"writing over a damaged set", damagedSet, true, nullptr, StartResult::kRefused,
+       kFilesPresent.text},
+      {"verifying a damaged set", damagedSet, false, nullptr, StartResult::kRefused,
+       kFilesDamaged.text},
+      // The status line comes before the size.
+      {"verifying nothing", nothing, false, nullptr, StartResult::kNotOffered,
+       L"此路径没有测试用文件存在"},
+      {"writing beside a stray file", strayFile, true, L"0", StartResult::kNotOffered,
+       L"请删除 *.kst 文件"},
+      {"verifying beside a stray file", strayFile, false, nullptr, StartResult::kNotOffered,
+       L"请删除 *.kst 文件"},
+      {"a size of zero", nothing, true, L"0", StartResult::kRefused, kSizeZero.text},
+      {"more than the free space", nothing, true, L"5001", StartResult::kRefused,
+       kNotEnoughSpace.text},
+      {"writing", nothing, true, L"10", StartResult::kRan, L""},
+      {"verifying a complete set", completeSet, false, nullptr, StartResult::kRan, L""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir d;
+    ResetSession(d.widePath());
+    StandInVolume(5000, 7629);
+    c.make(d);
+    dialog = MemoryDialog();
+    host = RecordingHost();
+    dialog.controls[IDC_ALL_SPACE].checked = c.typed == nullptr;
+    dialog.controls[IDC_SIZE_MB].text = c.typed ? c.typed : L"";
+    const OfferedStarts offered = RefreshTargetStatus(dialog);
+
+    const StartOutcome outcome = StartTest(dialog, host, c.write, offered);
+
+    EXPECT_EQ(outcome.result, c.result);
+    EXPECT_EQ(outcome.reason, c.reason);
+    EXPECT_EQ(host.runs.size(), c.result == StartResult::kRan ? 1u : 0u);
+    // A refusal is also shown; what is not offered, the dialog's status line shows.
+    const bool shown = !host.messages.empty() && host.messages[0].kind == MessageKind::kRefusal;
+    EXPECT_EQ(shown, c.result == StartResult::kRefused);
+    if (shown) {
+      EXPECT_EQ(host.messages[0].text, c.reason);
+    }
+  }
 }
 
 TEST(ParseSizeMB, AcceptsPlainDecimalNumbersOnly) {

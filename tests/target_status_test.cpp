@@ -11,9 +11,9 @@
 #include "platform/text.h"
 #include "platform/volume.h"
 #include "resources/resource_ids.h"
+#include "tests/support/pattern_files.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/session_fixture.h"
-#include "tests/support/pattern_files.h"
 
 namespace {
 
@@ -89,7 +89,7 @@ TEST_F(TargetStatus, DecidesTheTextsAndWhichTestMayStart) {
     dialog.controls[IDC_ONLY_SIZE].checked = true;
     dialog.controls[IDC_SIZE_MB].text = L"123";
 
-    RefreshTargetStatus(dialog);
+    const OfferedStarts offered = RefreshTargetStatus(dialog);
 
     const std::wstring noTarget = c.language == 1 ? L"(未選擇)" : L"(未选择)";
     EXPECT_EQ(dialog.controls[IDC_PATH_LABEL].text, c.chosen ? target : noTarget);
@@ -101,6 +101,10 @@ TEST_F(TargetStatus, DecidesTheTextsAndWhichTestMayStart) {
     }
     EXPECT_EQ(dialog.controls[IDC_VERIFY].enabled, c.status == Status::kCompleteSet);
     EXPECT_EQ(dialog.controls[IDC_REFRESH].enabled, c.status != Status::kNoTarget);
+    // What it hands back is what it shows.
+    EXPECT_EQ(offered.write, write);
+    EXPECT_EQ(offered.verify, c.status == Status::kCompleteSet);
+    EXPECT_EQ(offered.fileStatus, c.fileStatus);
     // The choices stay as the user left them; the other controls are never touched.
     EXPECT_TRUE(dialog.controls[IDC_ONLY_SIZE].checked);
     EXPECT_FALSE(dialog.controls[IDC_ALL_SPACE].checked);

@@ -48,15 +48,19 @@ void CKestrumDlg::OnInitDialog() {
 }
 
 void CKestrumDlg::OnClicked(int id) {
+  // A start's refusal is in a message box by now, and the status in the dialog.
   switch (id) {
     case IDC_SELECT_PATH:
       return ChooseFolder();
     case IDC_WRITE_VERIFY:
-      return StartTest(*this, *this, true);
+      StartTest(*this, *this, true);
+      return;
     case IDC_VERIFY:
-      return StartTest(*this, *this, false);
+      StartTest(*this, *this, false);
+      return;
     case IDC_REFRESH:
-      return RefreshTargetStatus(*this);
+      RefreshTargetStatus(*this);
+      return;
     case IDC_LANGUAGE_0:
       return SwitchLanguage(0);
     case IDC_LANGUAGE_1:
