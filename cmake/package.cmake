@@ -19,4 +19,7 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Qt loads these as plugins, so dpkg-shlibdeps cannot see them: the icon is an SVG, and without
 # a platform plugin the dialogs cannot open at all.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6svg6, qt6-qpa-plugins")
+# Without these the program still works, but shows Chinese as boxes and the toolkit's own
+# buttons and folder chooser in English.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-noto-cjk, qt6-translations-l10n")
 include(CPack)

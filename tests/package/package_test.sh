@@ -49,6 +49,9 @@ for dependency in 'libc6 (>= ' 'libqt6widgets6 (>= ' 'libqt6svg6$' 'qt6-qpa-plug
   grep -q "^$dependency" "$work/depends" || fail "Depends lacks ${dependency%\$}: $(field Depends)"
 done
 
+[ "$(field Recommends)" = "fonts-noto-cjk, qt6-translations-l10n" ] ||
+  fail "Recommends: $(field Recommends)"
+
 root=$work/root
 dpkg-deb -x "$deb" "$root"
 printed=$("$root/usr/bin/kestrum-cli" --version) || fail "kestrum-cli --version failed"
