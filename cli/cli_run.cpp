@@ -5,12 +5,12 @@
 #include <cstdio>
 #include <fstream>
 #include <mutex>
-#include <optional>
 #include <string>
 
 #include "cli/json_result.h"
 #include "cli/live_line.h"
 #include "cli/options.h"
+#include "cli/outcome.h"
 #include "engine/engine_error.h"
 #include "engine/run_driver.h"
 #include "engine/session.h"
@@ -20,10 +20,10 @@
 #include "resources/resource_ids.h"
 #include "results/completion.h"
 #include "results/progress_report.h"
+#include "target/kst_files.h"
 #include "target/prepare_run.h"
 #include "target/start_run.h"
 #include "target/target_status.h"
-#include "target/kst_files.h"
 
 namespace {
 
@@ -100,19 +100,11 @@ class CliRun : public StartTestHost {
   CliRun(const CliOptions& options, HumanOutput& output) : options_(options), output_(output) {}
 
   void ShowMessage(const wchar_t* text, MessageKind kind) override {
-    if (kind == MessageKind::kRefusal) {
-      refusal_ = text;
-      std::fputs((Utf8FromWide(text) + "\n").c_str(), stderr);
-    } else {
-      output_.Print(std::wstring(text) + L"\n");  // a note: the run goes on
-    }
+    // StartTest hands a refusal back, and RunCli prints it with the other reasons not to start.
+    if (kind == MessageKind::kNote) output_.Print(std::wstring(text) + L"\n");  // the run goes on
   }
 
   void RunProgressDialog() override;
-
-  const std::optional<std::wstring>& refusal() const { return refusal_; }
-  void Refuse(const std::wstring& text) { ShowMessage(text.c_str(), MessageKind::kRefusal); }
-  bool ran() const { return ran_; }
 
  private:
   void ShowProgress(ProgressDialogState& state, MemoryDialog& dialog,
@@ -120,8 +112,6 @@ class CliRun : public StartTestHost {
 
   const CliOptions& options_;
   HumanOutput& output_;
-  std::optional<std::wstring> refusal_;
-  bool ran_ = false;
   bool lossShown_ = false;  // the line of a loss found while writing is printed
 };
 
@@ -146,7 +136,6 @@ void CliRun::ShowProgress(ProgressDialogState& state, MemoryDialog& dialog,
 }
 
 void CliRun::RunProgressDialog() {
-  ran_ = true;
   MemoryDialog dialog;
   ProgressDialogState state(dialog);
   PrepareRun();
@@ -170,34 +159,13 @@ void CliRun::RunProgressDialog() {
   if (p.stopRequested) output_.Print(PickText(kStoppedText));
 }
 
-// The dialog offers a start button only where the target fits its test. Where the one asked
-// for is not offered, the status line says why, unless the start's own refusal does (test files
-// in the way of writing, a damaged set to verify).
-std::optional<std::wstring> TargetRefusal(MemoryDialog& mainDialog, bool write) {
-  RefreshTargetStatus(mainDialog);
-  if (mainDialog.controls[write ? IDC_WRITE_VERIFY : IDC_VERIFY].enabled) return std::nullopt;
-  const uint64_t measuredMB = MeasureTestFiles();
-  if (write ? measuredMB != 0 : measuredMB == TEST_FILES_MISSIZED) return std::nullopt;
-  return mainDialog.GetText(IDC_FILE_STATUS);
-}
-
-const char* Outcome(const CliRun& run, const TestProgress& p) {
-  if (!run.ran()) return "refused";
-  if (p.DamageFound()) return "damaged";
-  if (TestSession.errorText.Get() != nullptr) return "error";
-  if (p.stopRequested) return "stopped";
-  if (p.verifyStarted && !p.readsFromMedium) return "unproven";
-  return "completed";
-}
-
-int ExitStatus(const char* outcome) {
-  const std::string o = outcome;
-  if (o == "refused") return kExitRefused;
-  if (o == "damaged") return kExitDamaged;
-  if (o == "error") return kExitError;
-  if (o == "stopped") return kExitStopped;
-  if (o == "unproven") return kExitUnproven;
-  return kExitNoError;
+Outcome RunOutcome(const StartOutcome& start, const TestProgress& p) {
+  if (start.result != StartResult::kRan) return Outcome::kRefused;
+  if (p.DamageFound()) return Outcome::kDamaged;
+  if (TestSession.errorText.Get() != nullptr) return Outcome::kError;
+  if (p.stopRequested) return Outcome::kStopped;
+  if (p.verifyStarted && !p.readsFromMedium) return Outcome::kUnproven;
+  return Outcome::kCompleted;
 }
 
 bool WriteJson(const std::string& path, const std::string& json) {
@@ -243,24 +211,21 @@ int RunCli(int argc, const char* const argv[]) {
   mainDialog.controls[IDC_SIZE_MB].text = WideFromUtf8(options.sizeMB.value_or(""));
   mainDialog.controls[IDC_ENDLESS].checked = options.endless;
 
-  const bool write = !options.verifyOnly;
-  if (std::optional<std::wstring> refusal = TargetRefusal(mainDialog, write)) {
-    run.Refuse(*refusal);
-  } else {
-    StartTest(mainDialog, run, write);
-  }
+  const OfferedStarts offered = RefreshTargetStatus(mainDialog);
+  const StartOutcome start = StartTest(mainDialog, run, !options.verifyOnly, offered);
+  const bool ran = start.result == StartResult::kRan;
+  if (!ran) std::fputs((Utf8FromWide(start.reason.c_str()) + "\n").c_str(), stderr);
 
   const TestProgress p = CopyProgress();
-  const char* outcome = Outcome(run, p);
+  const Outcome outcome = RunOutcome(start, p);
   if (options.jsonPath) {
     const FixedText<kWarningChars> warning = CopyWarningText();
     const RunResult result{outcome,
                            target,
                            TestSession.sizeMB,
                            p,
-                           run.ran() ? TestSession.errorText.Get()
-                                     : (run.refusal() ? run.refusal()->c_str() : nullptr),
-                           run.ran() ? warning.Get() : nullptr};
+                           ran ? TestSession.errorText.Get() : start.reason.c_str(),
+                           ran ? warning.Get() : nullptr};
     if (!WriteJson(*options.jsonPath, ResultJson(result))) {
       std::fprintf(stderr, "kestrum-cli: cannot write the JSON result to '%s'\n",
                    options.jsonPath->c_str());

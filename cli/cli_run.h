@@ -4,13 +4,5 @@
 // result box would hold, and writes the JSON result. Main thread.
 #pragma once
 
-// Exit statuses.
-inline constexpr int kExitNoError = 0;
-inline constexpr int kExitDamaged = 1;
-inline constexpr int kExitError = 2;
-inline constexpr int kExitRefused = 3;
-inline constexpr int kExitUnproven = 4;  // no damage found, but the medium may not have answered
-inline constexpr int kExitStopped = 130;
-
-// Runs the program; returns its exit status.
+// Runs the program; returns its exit status (cli/outcome.h).
 int RunCli(int argc, const char* const argv[]);

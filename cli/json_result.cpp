@@ -89,7 +89,7 @@ std::string ResultJson(const RunResult& r) {
   auto field = [&json](const char* name, const std::string& value, bool last = false) {
     json += std::string("  \"") + name + "\": " + value + (last ? "\n" : ",\n");
   };
-  field("outcome", std::string("\"") + r.outcome + "\"");
+  field("outcome", std::string("\"") + OutcomeName(r.outcome) + "\"");
   field("target", Quoted(r.target.c_str()));
   field("targetBytes", PercentEncoded(r.target.c_str()));
   field("sizeMB", Number(r.sizeMB));

@@ -3,14 +3,15 @@
 
 #include <string>
 
+#include "cli/outcome.h"
 #include "engine/session.h"
 
 struct RunResult {
-  const char* outcome;       // "completed", "unproven", "damaged", "error", "stopped" or "refused"
-  std::wstring target;       // the directory tested
-  uint64_t sizeMB;           // the run's size once prepared; what a refused start requested
-  TestProgress progress;     // settled: copied after the worker's notification
-  const wchar_t* errorText;  // the error that ended the run or the refusal; null for none
+  Outcome outcome;             // how the run ended
+  std::wstring target;         // the directory tested
+  uint64_t sizeMB;             // the run's size once prepared; what a refused start requested
+  TestProgress progress;       // settled: copied after the worker's notification
+  const wchar_t* errorText;    // the error that ended the run or the refusal; null for none
   const wchar_t* warningText;  // the partial-capacity warning; null for none
 };
 

@@ -14,8 +14,8 @@
 
 #include "engine/space.h"
 #include "tests/support/child_process.h"
-#include "tests/support/scratch_target.h"
 #include "tests/support/pattern_files.h"
+#include "tests/support/scratch_target.h"
 
 namespace {
 
@@ -129,6 +129,14 @@ TEST_F(Cli, RefusalsPrintTheirTextAndExitThree) {
        "请删除 *.kst 文件"},
       {"a size of zero", [](const ScratchDir&) {}, {"--size", "0"}, "数据量不能为0!"},
       {"a size that is no number", [](const ScratchDir&) {}, {"--size", "12a"}, "数据量不能为0!"},
+      {"a size of zero with leading zeros",
+       [](const ScratchDir&) {},
+       {"--size", "000"},
+       "数据量不能为0!"},
+      {"the status line before the size",
+       [](const ScratchDir& d) { MakeSparseFile(d.File("x.kst"), 0); },
+       {"--size", "0"},
+       "请删除 *.kst 文件"},
       {"more than the free space",
        [](const ScratchDir&) {},
        {"--size", "1234567890123456789012345"},
@@ -173,9 +181,9 @@ TEST_F(Cli, BadArgumentsGiveOneLineAndExitThree) {
 TEST_F(Cli, HelpAndVersion) {
   const ChildResult help = Run({"--help"});
   EXPECT_EQ(help.status, 0);
-  for (const char* part : {"Usage: kestrum-cli [OPTIONS] DIR", "--verify-only", "--size MBYTE",
-                           "--endless", "--write-all", "--lang 0|1", "--json FILE",
-                           "130  stopped"}) {
+  for (const char* part :
+       {"Usage: kestrum-cli [OPTIONS] DIR", "--verify-only", "--size MBYTE", "--endless",
+        "--write-all", "--lang 0|1", "--json FILE", "130  stopped"}) {
     EXPECT_NE(help.out.find(part), std::string::npos) << part;
   }
   EXPECT_EQ(Run({"--version"}).out, "kestrum-cli 1.4\n");
@@ -183,16 +191,21 @@ TEST_F(Cli, HelpAndVersion) {
 
 TEST_F(Cli, AnInterruptStopsTheRunLikeTheStopButton) {
   // All free space: the run could go on for long, were it not stopped.
-  const ChildResult result = RunChild(KESTRUM_CLI, {dir.path()}, false, [&](pid_t child) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
-    while (!std::filesystem::exists(dir.File("1.kst")) || FileSize(dir.File("1.kst")) == 0) {
-      if (std::chrono::steady_clock::now() > deadline) break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    kill(child, SIGINT);
-  });
+  ScratchDir elsewhere;
+  const std::string json = elsewhere.File("result.json");
+  const ChildResult result =
+      RunChild(KESTRUM_CLI, {"--json", json, dir.path()}, false, [&](pid_t child) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+        while (!std::filesystem::exists(dir.File("1.kst")) || FileSize(dir.File("1.kst")) == 0) {
+          if (std::chrono::steady_clock::now() > deadline) break;
+          std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        kill(child, SIGINT);
+      });
   EXPECT_EQ(result.status, 130) << result.err;
   EXPECT_EQ(LastLine(result.out), "测试已停止, 结果不完整");
+  std::ifstream file(json);
+  EXPECT_EQ(nlohmann::json::parse(file)["outcome"], "stopped");
   // Every file left holds whole MBytes, and the writing ended long before the medium was full.
   uint64_t totalMB = 0;
   for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {

@@ -1,0 +1,48 @@
+// How a kestrum-cli run ends: each outcome with its name in the JSON result and its exit
+// status, from one table. Main thread.
+#pragma once
+
+#include <cstddef>
+#include <iterator>
+
+// Exit statuses.
+inline constexpr int kExitNoError = 0;
+inline constexpr int kExitDamaged = 1;
+inline constexpr int kExitError = 2;
+inline constexpr int kExitRefused = 3;   // also for bad arguments
+inline constexpr int kExitUnproven = 4;  // no damage found, but the medium may not have answered
+inline constexpr int kExitStopped = 130;
+
+enum class Outcome { kCompleted, kUnproven, kDamaged, kError, kStopped, kRefused };
+
+struct OutcomeEntry {
+  Outcome outcome;
+  const char* name;  // stored results and scripts rely on these names: docs/cli.md lists them
+  int exitStatus;
+};
+
+// In the order of Outcome.
+inline constexpr OutcomeEntry kOutcomes[] = {
+    {Outcome::kCompleted, "completed", kExitNoError},
+    {Outcome::kUnproven, "unproven", kExitUnproven},
+    {Outcome::kDamaged, "damaged", kExitDamaged},
+    {Outcome::kError, "error", kExitError},
+    {Outcome::kStopped, "stopped", kExitStopped},
+    {Outcome::kRefused, "refused", kExitRefused},
+};
+
+constexpr bool EveryOutcomeInOrder() {
+  if (std::size(kOutcomes) != static_cast<size_t>(Outcome::kRefused) + 1) return false;
+  for (size_t i = 0; i < std::size(kOutcomes); ++i) {
+    if (kOutcomes[i].outcome != static_cast<Outcome>(i)) return false;
+  }
+  return true;
+}
+static_assert(EveryOutcomeInOrder(), "kOutcomes lists every Outcome once, in its order");
+
+constexpr const char* OutcomeName(Outcome outcome) {
+  return kOutcomes[static_cast<size_t>(outcome)].name;
+}
+constexpr int ExitStatus(Outcome outcome) {
+  return kOutcomes[static_cast<size_t>(outcome)].exitStatus;
+}
