@@ -208,7 +208,8 @@ int RunCli(int argc, const char* const argv[]) {
   MemoryDialog mainDialog;
   mainDialog.controls[IDC_ALL_SPACE].checked = !options.sizeMB;
   mainDialog.controls[IDC_ONLY_SIZE].checked = options.sizeMB.has_value();
-  mainDialog.controls[IDC_SIZE_MB].text = WideFromUtf8(options.sizeMB.value_or(""));
+  mainDialog.controls[IDC_SIZE_MB].text =
+      options.sizeMB ? std::to_wstring(*options.sizeMB) : std::wstring();
   mainDialog.controls[IDC_ENDLESS].checked = options.endless;
 
   const OfferedStarts offered = RefreshTargetStatus(mainDialog);

@@ -2,34 +2,61 @@
 
 #include <cstring>
 
+#include "platform/text.h"
+#include "target/start_run.h"
+
 namespace {
 
 struct OptionSpec {
   const char* name;
-  const char* value;  // the value's name, or null for a flag
+  const char* value = nullptr;  // the value's name, or null for a flag
   const char* help;
-  void (*apply)(CliOptions& options, const std::string& value);
+  bool CliOptions::*flag = nullptr;  // what a flag sets
+  // Stores an option's value; false for a value it does not take, which `takes` names.
+  bool (*apply)(CliOptions& options, const std::string& value) = nullptr;
+  const char* takes = nullptr;
 };
 
-bool ValidLanguage(const std::string& value) { return value == "0" || value == "1"; }
-
 const OptionSpec kOptions[] = {
-    {"--verify-only", nullptr, "verify the test files already in DIR instead of writing new ones",
-     [](CliOptions& o, const std::string&) { o.verifyOnly = true; }},
-    {"--size", "MBYTE", "write and verify MBYTE MByte instead of all free space",
-     [](CliOptions& o, const std::string& v) { o.sizeMB = v; }},
-    {"--endless", nullptr, "repeat the verify pass until stopped or until it finds a wrong bit",
-     [](CliOptions& o, const std::string&) { o.endless = true; }},
-    {"--write-all", nullptr,
-     "write all the data even after a check while writing found the medium losing data",
-     [](CliOptions& o, const std::string&) { o.writeAll = true; }},
-    {"--lang", "0|1", "texts in simplified (0, the default) or traditional (1) Chinese",
-     [](CliOptions& o, const std::string& v) { o.language = v == "1" ? 1 : 0; }},
-    {"--json", "FILE", "write the result as JSON to FILE when the run ends (- for standard output)",
-     [](CliOptions& o, const std::string& v) { o.jsonPath = v; }},
-    {"--help", nullptr, "show this help", [](CliOptions& o, const std::string&) { o.help = true; }},
-    {"--version", nullptr, "show the version",
-     [](CliOptions& o, const std::string&) { o.version = true; }},
+    {.name = "--verify-only",
+     .help = "verify the test files already in DIR instead of writing new ones",
+     .flag = &CliOptions::verifyOnly},
+    {.name = "--size",
+     .value = "MBYTE",
+     .help = "write and verify MBYTE MByte instead of all free space",
+     .apply =
+         [](CliOptions& o, const std::string& v) {
+           // The size field's own reading, so that both front ends take the same sizes.
+           o.sizeMB = ParseSizeMB(WideFromUtf8(v));
+           return o.sizeMB.has_value();
+         },
+     .takes = "a whole number of MByte"},
+    {.name = "--endless",
+     .help = "repeat the verify pass until stopped or until it finds a wrong bit",
+     .flag = &CliOptions::endless},
+    {.name = "--write-all",
+     .help = "write all the data even after a check while writing found the medium losing data",
+     .flag = &CliOptions::writeAll},
+    {.name = "--lang",
+     .value = "0|1",
+     .help = "texts in simplified (0, the default) or traditional (1) Chinese",
+     .apply =
+         [](CliOptions& o, const std::string& v) {
+           if (v != "0" && v != "1") return false;
+           o.language = v == "1" ? 1 : 0;
+           return true;
+         },
+     .takes = "0 or 1"},
+    {.name = "--json",
+     .value = "FILE",
+     .help = "write the result as JSON to FILE when the run ends (- for standard output)",
+     .apply =
+         [](CliOptions& o, const std::string& v) {
+           o.jsonPath = v;
+           return true;
+         }},
+    {.name = "--help", .help = "show this help", .flag = &CliOptions::help},
+    {.name = "--version", .help = "show the version", .flag = &CliOptions::version},
 };
 
 const OptionSpec* FindOption(const std::string& name) {
@@ -66,13 +93,16 @@ bool ParseOptions(int argc, const char* const argv[], CliOptions* options, std::
       *error = "unknown option '" + name + "'";
       return false;
     }
-    std::string value;
-    if (option->value == nullptr) {
+    if (option->flag != nullptr) {
       if (equals != std::string::npos) {
         *error = "option '" + name + "' takes no value";
         return false;
       }
-    } else if (equals != std::string::npos) {
+      options->*option->flag = true;
+      continue;
+    }
+    std::string value;
+    if (equals != std::string::npos) {
       value = argument.substr(equals + 1);
     } else if (i + 1 < argc) {
       value = argv[++i];
@@ -80,11 +110,10 @@ bool ParseOptions(int argc, const char* const argv[], CliOptions* options, std::
       *error = "option '" + name + "' needs a value (" + option->value + ")";
       return false;
     }
-    if (name == "--lang" && !ValidLanguage(value)) {
-      *error = "option '--lang' takes 0 or 1, not '" + value + "'";
+    if (!option->apply(*options, value)) {
+      *error = "option '" + name + "' takes " + option->takes + ", not '" + value + "'";
       return false;
     }
-    option->apply(*options, value);
   }
   if (!directoryGiven && !options->help && !options->version) {
     *error = "no directory given (see --help)";

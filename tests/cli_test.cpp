@@ -128,7 +128,6 @@ TEST_F(Cli, RefusalsPrintTheirTextAndExitThree) {
        {},
        "请删除 *.kst 文件"},
       {"a size of zero", [](const ScratchDir&) {}, {"--size", "0"}, "数据量不能为0!"},
-      {"a size that is no number", [](const ScratchDir&) {}, {"--size", "12a"}, "数据量不能为0!"},
       {"a size of zero with leading zeros",
        [](const ScratchDir&) {},
        {"--size", "000"},
@@ -176,6 +175,28 @@ TEST_F(Cli, BadArgumentsGiveOneLineAndExitThree) {
     EXPECT_EQ(result.err, c.error);
     EXPECT_EQ(result.out, "");
   }
+}
+
+// The dialog's size field reads these as no size; a script that passes one has a fault to hear of.
+TEST_F(Cli, ASizeThatIsNotAWholeNumberOfMByteIsABadArgument) {
+  for (const std::string size : {"12a", "abc", "5MB", "-5", "+5", "", " 12", "1.5", "1e3", "0x10",
+                                 "\xef\xbc\x91\xef\xbc\x92" /* full-width 12 */}) {
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"--size", size, dir.path()}, {"--size=" + size, dir.path()}}) {
+      const ChildResult result = Run(arguments);
+      EXPECT_EQ(result.status, 3) << arguments[0];
+      EXPECT_EQ(result.err,
+                "kestrum-cli: option '--size' takes a whole number of MByte, not '" + size + "'\n")
+          << arguments[0];
+      EXPECT_EQ(result.out, "");
+    }
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+
+  // Leading zeros are digits like any other.
+  const ChildResult leadingZeros = Run({"--size", "002", "--json", "-", dir.path()});
+  EXPECT_EQ(leadingZeros.status, 0) << leadingZeros.err;
+  EXPECT_EQ(nlohmann::json::parse(leadingZeros.out)["sizeMB"], 2);
 }
 
 TEST_F(Cli, HelpAndVersion) {
