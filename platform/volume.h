@@ -5,7 +5,9 @@
 #include <functional>
 
 struct VolumeSpace {
-  uint64_t freeBytes;   // available to the user the program runs as (quotas and reserves count)
+  // What the program may write there: the blocks the file system keeps for root count where the
+  // kernel lets it fill them (root, CAP_SYS_RESOURCE), and its disk quotas bound it.
+  uint64_t freeBytes;
   uint64_t totalBytes;  // size of the whole volume
 };
 
