@@ -15,18 +15,18 @@
 #include <string>
 #include <vector>
 
-#include "engine/space.h"
 #include "engine/run_driver.h"
 #include "engine/session.h"
+#include "engine/space.h"
 #include "engine/write_pass.h"
 #include "platform/file.h"
 #include "platform/storage_layers.h"
 #include "platform/text.h"
 #include "platform/volume.h"
 #include "tests/support/loop_medium.h"
+#include "tests/support/pattern_files.h"
 #include "tests/support/sector_counts.h"
 #include "tests/support/session_fixture.h"
-#include "tests/support/pattern_files.h"
 
 namespace {
 
@@ -60,24 +60,8 @@ void StandInExtraFreeSpace(uint64_t extraBytes) {
   });
 }
 
-// How many bytes one plain write of 1 MByte to a new file at `path` stores; -1 when it fails.
-ssize_t WriteOneMByte(const std::string& path) {
-  std::vector<char> data(MB, 'x');
-  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
-  if (fd < 0) return -1;
-  const ssize_t stored = write(fd, data.data(), data.size());
-  close(fd);
-  unlink(path.c_str());
-  return stored;
-}
-
-class Medium : public testing::Test {
+class Medium : public LoopMediumTest {
  protected:
-  void SetUp() override {
-    if (std::string why = LoopMedium::WhyUnavailable(); !why.empty()) GTEST_SKIP() << why;
-  }
-  void TearDown() override { ResetSession(); }
-
   // Makes a fresh medium, mounted with `mountOptions`, and aims the session at its target.
   static bool Prepare(LoopMedium& medium, const std::string& mountOptions = "") {
     if (!medium.Attach(mountOptions)) return false;
@@ -212,7 +196,7 @@ TEST_F(Medium, AGivenSizeBeyondTheMediumEndsWithTheWriteErrorAndKeepsWholeMBytes
     EXPECT_GE(medium.FreeBytes(), MB / 2 - 4 * 4096) << "the half-stored MByte was not given back";
     if (c.storesPartOfAWrite) {
       // Shows that the run met a write that stored half of its MByte.
-      EXPECT_EQ(WriteOneMByte(medium.root() + "/probe"), static_cast<ssize_t>(MB / 2));
+      EXPECT_EQ(StoreOneMByte(medium.root() + "/probe"), static_cast<ssize_t>(MB / 2));
     }
 
     // What stayed is the test data, up to its last sector.

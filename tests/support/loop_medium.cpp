@@ -14,6 +14,7 @@
 
 #include "platform/text.h"
 #include "tests/support/mount_tools.h"
+#include "tests/support/session_fixture.h"
 
 namespace {
 
@@ -40,7 +41,14 @@ LoopMedium::~LoopMedium() {
   }
 }
 
-bool LoopMedium::Attach(const std::string& mountOptions, uint64_t sizeMB) {
+bool LoopMedium::Attach(const std::string& mountOptions, uint64_t sizeMB,
+                        const Ext4Format& format) {
+  // mkdtemp made the scratch directory for root alone.
+  if (format.owner && chmod(dir_.path().c_str(), 0711) != 0) {
+    const int error = errno;
+    ADD_FAILURE() << "cannot open " << dir_.path() << " to others: " << ErrnoText(error);
+    return false;
+  }
   image_ = dir_.File("medium.img");
   {
     Descriptor image(image_, O_WRONLY | O_CREAT | O_EXCL);
@@ -50,13 +58,15 @@ bool LoopMedium::Attach(const std::string& mountOptions, uint64_t sizeMB) {
       return false;
     }
   }
-  // 4 KiB blocks; no blocks reserved for root, so that root can use exactly what the system
-  // reports free; inode tables and journal initialised now rather than by a background thread.
-  const std::vector<std::string> mkfs = {
-      "mkfs.ext4", "-q", "-F",
-      "-m",        "0",  "-b",
-      "4096",      "-E", "nodiscard,lazy_itable_init=0,lazy_journal_init=0",
-      image_};
+  // 4 KiB blocks; by default no blocks reserved for root, so that root and users can write
+  // the same; inode tables and journal initialised now rather than by a background thread.
+  const std::string reserve = std::to_string(format.reservePercent);
+  std::vector<std::string> mkfs = {
+      "mkfs.ext4", "-q",    "-F",
+      "-m",        reserve, "-b",
+      "4096",      "-E",    "nodiscard,lazy_itable_init=0,lazy_journal_init=0"};
+  mkfs.insert(mkfs.end(), format.mkfsOptions.begin(), format.mkfsOptions.end());
+  mkfs.push_back(image_);
   CommandResult made = RunCommand(mkfs);
   if (!made.succeeded) {
     ADD_FAILURE() << Joined(mkfs) << " failed: " << made.output;
@@ -78,6 +88,10 @@ bool LoopMedium::Attach(const std::string& mountOptions, uint64_t sizeMB) {
   }
   if (mount(device_.c_str(), mountPoint.c_str(), "ext4", 0, mountOptions.c_str()) != 0) {
     const int error = errno;
+    if (format.mountRefusal) {
+      *format.mountRefusal = "mount -o '" + mountOptions + "': " + ErrnoText(error);
+      return false;
+    }
     ADD_FAILURE() << "cannot mount " << device_ << " on " << mountPoint << " with options '"
                   << mountOptions << "': " << ErrnoText(error);
     return false;
@@ -87,6 +101,11 @@ bool LoopMedium::Attach(const std::string& mountOptions, uint64_t sizeMB) {
   if (mkdir(target_.c_str(), 0755) != 0) {
     const int error = errno;
     ADD_FAILURE() << "cannot make " << target_ << ": " << ErrnoText(error);
+    return false;
+  }
+  if (format.owner && chown(target_.c_str(), format.owner->uid, format.owner->gid) != 0) {
+    const int error = errno;
+    ADD_FAILURE() << "cannot hand " << target_ << " over: " << ErrnoText(error);
     return false;
   }
   return true;
@@ -141,6 +160,24 @@ void LoopMedium::OverwriteMedium(uint64_t position, const void* data, size_t byt
       fsync(image.fd) != 0) {
     ADD_FAILURE() << "cannot overwrite " << bytes << " bytes at " << position << " of " << image_;
   }
+}
+
+void LoopMediumTest::SetUp() {
+  if (std::string why = LoopMedium::WhyUnavailable(); !why.empty()) GTEST_SKIP() << why;
+}
+
+void LoopMediumTest::TearDown() { ResetSession(); }
+
+ssize_t StoreOneMByte(const std::string& path) {
+  const std::vector<char> data(MB, 'x');
+  ssize_t stored;
+  {
+    Descriptor file(path, O_WRONLY | O_CREAT | O_EXCL);
+    if (file.fd < 0) return -1;
+    stored = write(file.fd, data.data(), data.size());
+  }
+  unlink(path.c_str());
+  return stored;
 }
 
 bool FirstExtent(const std::string& path, FileExtent* extent) {

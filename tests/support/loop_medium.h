@@ -4,11 +4,29 @@
 // file system, which refuses to bypass the file cache. Both need root; tests skip without it.
 #pragma once
 
+#include <gtest/gtest.h>
+#include <sys/types.h>
+
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
+#include "tests/support/child_process.h"
 #include "tests/support/scratch_dir.h"
+
+// How LoopMedium::Attach makes its ext4 file system, beyond the defaults.
+struct Ext4Format {
+  unsigned reservePercent = 0;           // blocks reserved for root (mkfs.ext4 -m)
+  std::vector<std::string> mkfsOptions;  // further options ("-O", "quota")
+  // A user who owns the target directory (and may reach it: the scratch directory lets
+  // others through); none: root.
+  std::optional<UserIds> owner;
+  // Where given, a mount that the kernel refuses (for options it does not support) is told
+  // here, and not reported as a failure.
+  std::string* mountRefusal = nullptr;
+};
 
 class LoopMedium {
  public:
@@ -22,11 +40,12 @@ class LoopMedium {
   LoopMedium(const LoopMedium&) = delete;
   LoopMedium& operator=(const LoopMedium&) = delete;
 
-  // Makes an ext4 file system of `sizeMB` MByte without blocks reserved for root, attaches it,
-  // mounts it with `mountOptions` (as for mount -o; empty for the defaults) and creates the
-  // empty target directory on it. Reports what failed through the test framework and returns
-  // false; whatever was set up is still undone by the destructor.
-  bool Attach(const std::string& mountOptions = "", uint64_t sizeMB = 64);
+  // Makes an ext4 file system of `sizeMB` MByte as `format` says (by default without blocks
+  // reserved for root), attaches it, mounts it with `mountOptions` (as for mount -o; empty for
+  // the defaults) and creates the empty target directory on it. Reports what failed through the
+  // test framework and returns false; whatever was set up is still undone by the destructor.
+  bool Attach(const std::string& mountOptions = "", uint64_t sizeMB = 64,
+              const Ext4Format& format = {});
 
   // The root of the mounted file system; the target directory on it, and test file `number`
   // in that.
@@ -55,6 +74,18 @@ class LoopMedium {
   std::string device_;      // empty while no loop device is attached
   std::string target_;
 };
+
+// The base of tests on loop media: skips them where no loop medium can be made, and puts the
+// session back as at program start after each.
+class LoopMediumTest : public testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+};
+
+// How many bytes one plain write of 1 MByte to a new file at `path` stores, the file removed
+// again; -1 when it fails.
+ssize_t StoreOneMByte(const std::string& path);
 
 // Where the data of a file lies on its medium.
 struct FileExtent {
