@@ -97,7 +97,7 @@ class HumanOutput {
 
 class CliRun : public StartTestHost {
  public:
-  CliRun(const CliOptions& options, HumanOutput& output) : options_(options), output_(output) {}
+  explicit CliRun(HumanOutput& output) : output_(output) {}
 
   void ShowMessage(const wchar_t* text, MessageKind kind) override {
     // StartTest hands a refusal back, and RunCli prints it with the other reasons not to start.
@@ -110,7 +110,6 @@ class CliRun : public StartTestHost {
   void ShowProgress(ProgressDialogState& state, MemoryDialog& dialog,
                     steady_clock::time_point& lastLine);
 
-  const CliOptions& options_;
   HumanOutput& output_;
   bool lossShown_ = false;  // the line of a loss found while writing is printed
 };
@@ -202,7 +201,7 @@ int RunCli(int argc, const char* const argv[]) {
   const std::wstring target = WideFromUtf8(options.directory);
   SetTargetPath(target.c_str());
   HumanOutput output(options.jsonPath && *options.jsonPath == "-");
-  CliRun run(options, output);
+  CliRun run(output);
 
   // The main dialog as the options set it.
   MemoryDialog mainDialog;
