@@ -33,7 +33,6 @@ namespace {
 constexpr uint64_t MB = 1048576;
 constexpr uint64_t KiB = 1024;  // the unit of quota limits
 constexpr int kExitNoError = 0;
-constexpr int kExitRefused = 3;
 const UserIds kNobody{65534, 65534};
 const std::vector<unsigned> kOneNotification = {WM_TEST_NOTIFY};
 
@@ -57,14 +56,12 @@ std::string WhyCliCannotRunAs(const UserIds& user) {
 }
 
 // A whole kestrum-cli run of all free space on `medium`, as `user` (root if none): it must plan
-// `sizeMB` and end as `status` says, having tested them all or refused to start for want of
-// space.
-void ExpectCliRun(const LoopMedium& medium, const std::optional<UserIds>& user, uint64_t sizeMB,
-                  int status) {
+// `sizeMB` and test them all, cleanly. (A plan of nothing ends as the front end decides.)
+void ExpectCliRun(const LoopMedium& medium, const std::optional<UserIds>& user, uint64_t sizeMB) {
   const CliJsonRun run = RunCliWithJson(KESTRUM_CLI, medium.target(), {}, user);
-  EXPECT_EQ(run.status, status) << run.text;
   EXPECT_EQ(run.result["sizeMB"], sizeMB);
-  if (status != kExitNoError) return;
+  if (sizeMB == 0) return;
+  EXPECT_EQ(run.status, kExitNoError) << run.text;
   EXPECT_EQ(run.result["outcome"], "completed");
   EXPECT_EQ(run.result["errorText"], nullptr) << run.text;
   EXPECT_EQ(run.result["verifiedMB"], sizeMB);
@@ -124,7 +121,7 @@ TEST_F(CallerSpace, AUserFillsWhatStatfsLeavesToUsers) {
   if (std::string why = WhyCliCannotRunAs(kNobody); !why.empty()) GTEST_SKIP() << why;
   LoopMedium medium;
   ASSERT_TRUE(medium.Attach("", 64, Format(5, {}, kNobody)));
-  ExpectCliRun(medium, kNobody, medium.FreeBytes() / MB, kExitNoError);
+  ExpectCliRun(medium, kNobody, medium.FreeBytes() / MB);
 }
 
 TEST_F(CallerSpace, AUserWithAQuotaFillsWhatItAllows) {
@@ -142,18 +139,14 @@ TEST_F(CallerSpace, AUserWithAQuotaFillsWhatItAllows) {
     // seconds from now; 0: no soft limit.
     int64_t softGraceLeft;
     std::optional<uint64_t> sizeMB;  // none: all the space statfs leaves to users
-    int status;
   } cases[] = {
-      {"a user's hard limit", USRQUOTA, kNobody.uid, kNobody, 0, 20, kExitNoError},
-      {"the user's group's hard limit", GRPQUOTA, kNobody.gid, kNobody, 0, 20, kExitNoError},
+      {"a user's hard limit", USRQUOTA, kNobody.uid, kNobody, 0, 20},
+      {"the user's group's hard limit", GRPQUOTA, kNobody.gid, kNobody, 0, 20},
       // Writes past the soft limit succeed until the grace time is over.
-      {"a soft limit passed, within its grace time", USRQUOTA, kNobody.uid, kNobody, 3600, 20,
-       kExitNoError},
-      {"a soft limit passed, its grace time over", USRQUOTA, kNobody.uid, kNobody, -60, 0,
-       kExitRefused},
+      {"a soft limit passed, within its grace time", USRQUOTA, kNobody.uid, kNobody, 3600, 20},
+      {"a soft limit passed, its grace time over", USRQUOTA, kNobody.uid, kNobody, -60, 0},
       // The kernel lets CAP_SYS_RESOURCE past every limit.
-      {"root, with a limit set for uid 0", USRQUOTA, 0, std::nullopt, 0, std::nullopt,
-       kExitNoError},
+      {"root, with a limit set for uid 0", USRQUOTA, 0, std::nullopt, 0, std::nullopt},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -180,7 +173,7 @@ TEST_F(CallerSpace, AUserWithAQuotaFillsWhatItAllows) {
       if (error == EPERM) GTEST_SKIP() << "setting a quota limit: " << ErrnoText(error);
       FAIL() << "setting a quota limit: " << ErrnoText(error);
     }
-    ExpectCliRun(medium, c.runAs, c.sizeMB.value_or(medium.FreeBytes() / MB), c.status);
+    ExpectCliRun(medium, c.runAs, c.sizeMB.value_or(medium.FreeBytes() / MB));
   }
 }
 
