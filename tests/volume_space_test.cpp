@@ -6,7 +6,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/quota.h>
-#include <sys/statvfs.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -101,7 +100,7 @@ TEST_F(CallerSpace, RootFillsTheBlocksKeptForRoot) {
     ASSERT_TRUE(medium.Attach("", c.mediumMB, Format(5, c.mkfsOptions)));
     ResetSession(medium.wideTarget());
     const uint64_t freeMB = FreeSpaceMB();
-    // 5 % of the blocks, which statfs leaves out of the space for users.
+    // The 5 % kept for root (4 % after rounding), which statfs leaves out of the users' space.
     EXPECT_GE(freeMB, medium.FreeBytes() / MB + c.mediumMB / 25) << "the root reserve is left out";
 
     const RunOutcome outcome = RunWithWorker({});
@@ -159,20 +158,22 @@ TEST_F(CallerSpace, AUserWithAQuotaFillsWhatItAllows) {
       GTEST_SKIP() << "this kernel mounts no ext4 with quotas (" << refused
                    << "); its quota formats may be left out (CONFIG_QFMT_V2)";
     }
-    // The limit is set the way the system's own tools set it; a sandbox may forbid that.
+    // The limit is set the way the system's own tools set it; a sandbox may forbid that, and
+    // a kernel before 5.14 knows no quotactl_fd.
     struct dqblk quota = {};
-    ASSERT_EQ(Quota(medium.root(), c.type, c.id, &quota), 0);
-    quota.dqb_bhardlimit = quota.dqb_curspace / KiB + kMarginKiB;
-    uint32_t limits = QIF_BLIMITS;
-    if (c.softGraceLeft != 0) {
-      quota.dqb_bsoftlimit = 1;
-      quota.dqb_btime = static_cast<uint64_t>(now + c.softGraceLeft);
-      limits |= QIF_BTIME;
+    int error = Quota(medium.root(), c.type, c.id, &quota);
+    if (error == 0) {
+      quota.dqb_bhardlimit = quota.dqb_curspace / KiB + kMarginKiB;
+      uint32_t limits = QIF_BLIMITS;
+      if (c.softGraceLeft != 0) {
+        quota.dqb_bsoftlimit = 1;
+        quota.dqb_btime = static_cast<uint64_t>(now + c.softGraceLeft);
+        limits |= QIF_BTIME;
+      }
+      error = Quota(medium.root(), c.type, c.id, &quota, limits);
     }
-    if (const int error = Quota(medium.root(), c.type, c.id, &quota, limits); error != 0) {
-      if (error == EPERM) GTEST_SKIP() << "setting a quota limit: " << ErrnoText(error);
-      FAIL() << "setting a quota limit: " << ErrnoText(error);
-    }
+    if (error == EPERM || error == ENOSYS) GTEST_SKIP() << "quotactl_fd: " << ErrnoText(error);
+    ASSERT_EQ(error, 0) << "setting a quota limit: " << ErrnoText(error);
     ExpectCliRun(medium, c.runAs, c.sizeMB.value_or(medium.FreeBytes() / MB));
   }
 }
