@@ -1,3 +1,3 @@
 #include "ui/about_dialog.h"
 
-CAboutDlg::CAboutDlg(QWidget* parent) : DialogBase(kAboutDialogTemplate, parent) {}
+CAboutDlg::CAboutDlg(DialogBase* parent) : DialogBase(kAboutDialogTemplate, parent) {}

@@ -5,5 +5,5 @@
 
 class CAboutDlg : public DialogBase {
  public:
-  explicit CAboutDlg(QWidget* parent);
+  explicit CAboutDlg(DialogBase* parent);
 };

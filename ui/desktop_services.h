@@ -1,36 +1,37 @@
 // The windows that a dialog opens and waits for, and the clipboard: reached through these
-// seams so that tests answer them without a modal window. Desktop code, user-interface thread.
+// seams so that tests answer them without a modal window. Each desktop backend provides the
+// real ones. User-interface thread.
 #pragma once
 
-#include <QString>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "target/start_run.h"
 
-class QWidget;
+class DialogWindow;
 
 class MessageBoxes {
  public:
   virtual ~MessageBoxes() = default;
-  // A modal message box with an OK button, the application's name as caption and the icon of
-  // `kind`.
-  virtual void Show(QWidget* parent, const QString& text, MessageKind kind) = 0;
+  // A modal message box over `parent` with an OK button, the application's name as caption and
+  // the icon of `kind`.
+  virtual void Show(DialogWindow* parent, const std::wstring& text, MessageKind kind) = 0;
 };
 
 class FolderChooser {
  public:
   virtual ~FolderChooser() = default;
-  // Lets the user pick or type a directory, starting the browsing in `startDirectory`;
-  // nothing when cancelled.
-  virtual std::optional<QString> Choose(QWidget* parent, const QString& title,
-                                        const QString& startDirectory) = 0;
+  // Lets the user pick or type a directory, starting the browsing in `startDirectory` (the
+  // system's choice when empty); nothing when cancelled.
+  virtual std::optional<std::wstring> Choose(DialogWindow* parent, const std::wstring& title,
+                                             const std::wstring& startDirectory) = 0;
 };
 
 class Clipboard {
  public:
   virtual ~Clipboard() = default;
-  virtual void SetText(const QString& text) = 0;
+  virtual void SetText(const std::wstring& text) = 0;
 };
 
 struct DesktopServices {
@@ -43,4 +44,10 @@ struct DesktopServices {
 DesktopServices& Desktop();
 
 // The application's name: the executable's file name without its extension.
-QString ApplicationName();
+std::wstring ApplicationName();
+
+// The toolkit's own texts (the buttons of message boxes, the labels of the folder chooser) in
+// the language of the program's texts: simplified Chinese for `language` 0, traditional for 1.
+// Where the toolkit has no translations, or its dialogs speak the system's language anyway, its
+// texts stay as they are.
+void FollowLanguageInToolkit(int language);

@@ -1,83 +1,59 @@
-// The base of the desktop dialogs: builds a dialog's widgets from its template (positions in
-// dialog units, converted with the dialog font's metrics), reaches them by control id, and
-// gives the dialogs what they use of a window system: commands from buttons, timers, messages
-// posted from another thread, modal running and ending. User-interface thread, but Post.
+// The base of the program's dialogs: a window built from the dialog's template, reached as the
+// dialog's own controls, and the handlers a dialog overrides. No toolkit shows through: the
+// window comes from the backend (dialog_window.h). User-interface thread, but Post.
 #pragma once
 
-#include <QDialog>
-#include <map>
-#include <set>
+#include <memory>
 
-#include "platform/dialog_controls.h"
-#include "platform/notify.h"
-#include "resources/dialog_templates.h"
+#include "resources/resource_ids.h"
+#include "ui/dialog_window.h"
 
-class QButtonGroup;
-class QTimer;
-
-class DialogBase : public QDialog, public DialogControls, public NotifyTarget {
+class DialogBase : public DialogControls, public NotifyTarget, protected DialogEvents {
  public:
-  DialogBase(const DialogTemplate& dialogTemplate, QWidget* parent);
+  // `parent`: the dialog that opens this one, or null.
+  DialogBase(const DialogTemplate& dialogTemplate, DialogBase* parent);
 
   // Initialises the dialog, then runs it modally until EndDialog. Returns EndDialog's result.
-  int DoModal();
+  int DoModal() { return window_->RunModal(); }
 
-  QWidget* Control(int id) const;  // null for an id the dialog does not have
-  void SetCaption(const wchar_t* text);
+  DialogWindow& Window() { return *window_; }
 
-  // DialogControls.
-  void SetText(int id, const wchar_t* text) override;
-  std::wstring GetText(int id) override;
-  void Enable(int id, bool enabled) override;
-  bool IsChecked(int id) override;
-  void SetCheck(int id, bool checked) override;
-  void SetProgressPosition(int id, int position) override;
-  void SetProgressState(int id, ProgressState state) override;
-  void SelectText(int id, int first, int last) override;
-  void ScrollCaretIntoView(int id) override;
-  void CopySelection(int id) override;
-  void HighlightText(int id) override;
-  void EndDialog(int result) override;
-  void KillTimer(unsigned timerId) override;
+  void SetCaption(const wchar_t* text) { window_->SetCaption(text); }
+  unsigned SetTimer(unsigned timerId, int milliseconds) {
+    return window_->SetTimer(timerId, milliseconds);
+  }
 
-  // Starts (or restarts) timer `timerId`, which calls OnTimer every `milliseconds`. Returns
-  // the id.
-  unsigned SetTimer(unsigned timerId, int milliseconds);
+  // DialogControls, on the window's controls.
+  void SetText(int id, const wchar_t* text) override { window_->SetText(id, text); }
+  std::wstring GetText(int id) override { return window_->GetText(id); }
+  void Enable(int id, bool enabled) override { window_->Enable(id, enabled); }
+  bool IsChecked(int id) override { return window_->IsChecked(id); }
+  void SetCheck(int id, bool checked) override { window_->SetCheck(id, checked); }
+  void SetProgressPosition(int id, int position) override {
+    window_->SetProgressPosition(id, position);
+  }
+  void SetProgressState(int id, ProgressState state) override {
+    window_->SetProgressState(id, state);
+  }
+  void SelectText(int id, int first, int last) override { window_->SelectText(id, first, last); }
+  void ScrollCaretIntoView(int id) override { window_->ScrollCaretIntoView(id); }
+  void CopySelection(int id) override { window_->CopySelection(id); }
+  void HighlightText(int id) override { window_->HighlightText(id); }
+  void EndDialog(int result) override { window_->EndDialog(result); }
+  void KillTimer(unsigned timerId) override { window_->KillTimer(timerId); }
 
   // NotifyTarget: queues `message` for OnMessage on the dialog's thread. Any thread.
-  void Post(unsigned message) override;
-
-  // Pixels of a length in dialog units, across and down.
-  int DialogUnitsToPixelsX(int units) const;
-  int DialogUnitsToPixelsY(int units) const;
+  void Post(unsigned message) override { window_->Post(message); }
 
  protected:
-  virtual void OnInitDialog() {}
-  virtual void OnClicked(int /*id*/) {}
-  virtual void OnTextChanged(int /*id*/) {}
-  virtual void OnTimer(unsigned /*timerId*/) {}
-  virtual void OnMessage(unsigned /*message*/) {}
-  // The OK command (Enter where no button takes it) and the cancel command (Escape, the
-  // window's close button, a button with the id IDCANCEL). Both end the dialog unless a
-  // dialog decides otherwise.
-  virtual void OnOK() { EndDialog(IDOK_RESULT); }
-  virtual void OnCancel() { EndDialog(IDCANCEL_RESULT); }
-
-  void reject() override { OnCancel(); }
-  void keyPressEvent(QKeyEvent* event) override;
-  void customEvent(QEvent* event) override;
-
-  static constexpr int IDOK_RESULT = 1;
-  static constexpr int IDCANCEL_RESULT = 2;
+  void OnInitDialog() override {}
+  void OnClicked(int) override {}
+  void OnTextChanged(int) override {}
+  void OnTimer(unsigned) override {}
+  void OnMessage(unsigned) override {}
+  void OnOK() override { EndDialog(IDOK); }
+  void OnCancel() override { EndDialog(IDCANCEL); }
 
  private:
-  void CreateControl(const ControlTemplate& control, QButtonGroup*& radioGroup);
-
-  std::map<int, QWidget*> controls_;
-  std::map<unsigned, QTimer*> timers_;
-  std::set<int> highlighted_;  // text boxes drawn on light red
-  QWidget* firstTabStop_ = nullptr;
-  int unitX_ = 1;  // average character width of the dialog font, in pixels
-  int unitY_ = 1;  // character height of the dialog font, in pixels
-  bool ended_ = false;
+  std::unique_ptr<DialogWindow> window_;
 };

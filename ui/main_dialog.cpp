@@ -1,8 +1,5 @@
 #include "ui/main_dialog.h"
 
-#include <QContextMenuEvent>
-#include <QMenu>
-
 #include "engine/session.h"
 #include "platform/removable_media.h"
 #include "resources/resource_ids.h"
@@ -37,10 +34,12 @@ constexpr ControlText kLanguageTexts[] = {
 
 }  // namespace
 
-CKestrumDlg::CKestrumDlg() : DialogBase(kMainDialogTemplate, nullptr) {}
+CKestrumDlg::CKestrumDlg() : DialogBase(kMainDialogTemplate, nullptr) {
+  Window().AddMenuItem(IDM_ABOUTBOX, kAboutItemText);
+}
 
 void CKestrumDlg::OnInitDialog() {
-  toolkitLanguage_.Follow(Language);
+  FollowLanguageInToolkit(Language);
   SetCheck(IDC_LANGUAGE_0, true);
   SetCheck(IDC_ALL_SPACE, true);
   SetTargetPath(nullptr);
@@ -65,6 +64,11 @@ void CKestrumDlg::OnClicked(int id) {
       return SwitchLanguage(0);
     case IDC_LANGUAGE_1:
       return SwitchLanguage(1);
+    case IDM_ABOUTBOX: {
+      CAboutDlg about(this);
+      about.DoModal();
+      return;
+    }
   }
 }
 
@@ -79,34 +83,25 @@ void CKestrumDlg::ChooseFolder() {
   // Back to the folder chosen before, or next to the media the desktop mounted.
   const std::wstring start =
       TestSession.targetPath ? *TestSession.targetPath : RemovableMediaDirectory();
-  const std::optional<QString> folder = Desktop().folderChooser->Choose(
-      this, QString::fromWCharArray(PickText(kChooseFolderTitle)), QString::fromStdWString(start));
+  const std::optional<std::wstring> folder =
+      Desktop().folderChooser->Choose(&Window(), PickText(kChooseFolderTitle), start);
   if (!folder) return;
-  SetTargetPath(folder->toStdWString().c_str());
+  SetTargetPath(folder->c_str());
   RefreshTargetStatus(*this);
 }
 
 void CKestrumDlg::SwitchLanguage(int language) {
   Language = language;
-  toolkitLanguage_.Follow(language);
+  FollowLanguageInToolkit(language);
   for (const ControlText& control : kLanguageTexts) SetText(control.id, PickText(control.text));
   RefreshTargetStatus(*this);
 }
 
 void CKestrumDlg::ShowMessage(const wchar_t* text, MessageKind kind) {
-  Desktop().messageBoxes->Show(this, QString::fromWCharArray(text), kind);
+  Desktop().messageBoxes->Show(&Window(), text, kind);
 }
 
 void CKestrumDlg::RunProgressDialog() {
   CProgressDialog dialog(this);
   dialog.DoModal();
-}
-
-void CKestrumDlg::contextMenuEvent(QContextMenuEvent* event) {
-  QMenu menu(this);
-  menu.addAction(QString::fromWCharArray(kAboutItemText), this, [this] {
-    CAboutDlg about(this);
-    about.DoModal();
-  });
-  menu.exec(event->globalPos());
 }

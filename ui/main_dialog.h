@@ -5,7 +5,6 @@
 
 #include "target/start_run.h"
 #include "ui/dialog_base.h"
-#include "ui/toolkit_language.h"
 
 class CKestrumDlg : public DialogBase, public StartTestHost {
  public:
@@ -19,11 +18,8 @@ class CKestrumDlg : public DialogBase, public StartTestHost {
   void OnInitDialog() override;
   void OnClicked(int id) override;
   void OnTextChanged(int id) override;
-  void contextMenuEvent(QContextMenuEvent* event) override;
 
  private:
   void ChooseFolder();
   void SwitchLanguage(int language);
-
-  ToolkitLanguage toolkitLanguage_;
 };

@@ -20,7 +20,8 @@ constexpr TextPair kNoWorkerText = {L"无法启动测试线程\r\n", L"無法啟
 
 }  // namespace
 
-CProgressDialog::CProgressDialog(QWidget* parent) : DialogBase(kProgressDialogTemplate, parent) {}
+CProgressDialog::CProgressDialog(DialogBase* parent)
+    : DialogBase(kProgressDialogTemplate, parent) {}
 
 CProgressDialog::~CProgressDialog() { worker_.Join(); }
 

@@ -10,7 +10,7 @@
 
 class CProgressDialog : public DialogBase {
  public:
-  explicit CProgressDialog(QWidget* parent);
+  explicit CProgressDialog(DialogBase* parent);
   ~CProgressDialog() override;
 
   const ProgressDialogState& state() const { return state_; }

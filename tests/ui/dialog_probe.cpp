@@ -99,7 +99,7 @@ void WithMainDialog(const std::function<void(QDialog*)>& interact) {
                     interact(shown);
                     QTest::keyClick(shown, Qt::Key_Escape);
                   });
-  QVERIFY(!dialog.isVisible());
+  QCOMPARE(QApplication::activeModalWidget(), nullptr);
 }
 
 int DriveModalDialogs(const std::function<void()>& open,

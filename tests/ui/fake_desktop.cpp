@@ -7,8 +7,9 @@ namespace {
 class RecordedMessageBoxes : public MessageBoxes {
  public:
   explicit RecordedMessageBoxes(FakeDesktop& desktop) : desktop_(desktop) {}
-  void Show(QWidget*, const QString& text, MessageKind kind) override {
-    desktop_.messages.push_back({ApplicationName(), text, kind});
+  void Show(DialogWindow*, const std::wstring& text, MessageKind kind) override {
+    desktop_.messages.push_back(
+        {QString::fromStdWString(ApplicationName()), QString::fromStdWString(text), kind});
   }
 
  private:
@@ -18,13 +19,14 @@ class RecordedMessageBoxes : public MessageBoxes {
 class QueuedFolderChooser : public FolderChooser {
  public:
   explicit QueuedFolderChooser(FakeDesktop& desktop) : desktop_(desktop) {}
-  std::optional<QString> Choose(QWidget*, const QString& title, const QString&) override {
-    desktop_.folderTitles.push_back(title);
+  std::optional<std::wstring> Choose(DialogWindow*, const std::wstring& title,
+                                     const std::wstring&) override {
+    desktop_.folderTitles.push_back(QString::fromStdWString(title));
     if (desktop_.nextFolders.empty()) return std::nullopt;
     const QString folder = desktop_.nextFolders.front();
     desktop_.nextFolders.pop_front();
     if (folder.isEmpty()) return std::nullopt;
-    return folder;
+    return folder.toStdWString();
   }
 
  private:
@@ -34,7 +36,9 @@ class QueuedFolderChooser : public FolderChooser {
 class KeptClipboard : public Clipboard {
  public:
   explicit KeptClipboard(FakeDesktop& desktop) : desktop_(desktop) {}
-  void SetText(const QString& text) override { desktop_.clipboard = text; }
+  void SetText(const std::wstring& text) override {
+    desktop_.clipboard = QString::fromStdWString(text);
+  }
 
  private:
   FakeDesktop& desktop_;

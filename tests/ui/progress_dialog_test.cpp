@@ -12,9 +12,9 @@
 
 #include "engine/session.h"
 #include "resources/resource_ids.h"
+#include "tests/support/pattern_files.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/session_fixture.h"
-#include "tests/support/pattern_files.h"
 #include "tests/ui/dialog_probe.h"
 #include "tests/ui/fake_desktop.h"
 #include "tests/ui/modal_driver.h"

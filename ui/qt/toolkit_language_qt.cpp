@@ -1,18 +1,23 @@
-#include "ui/toolkit_language.h"
-
 #include <QCoreApplication>
 #include <QLibraryInfo>
+#include <QPointer>
+#include <QTranslator>
 
-void ToolkitLanguage::Follow(int language) {
+#include "ui/desktop_services.h"
+
+void FollowLanguageInToolkit(int language) {
+  // The translator belongs to the application, which removes it when it goes.
+  static QPointer<QTranslator> installed;
   // The old translator goes first, so that a missing catalogue leaves English texts rather
   // than those of the other language.
-  translator_.reset();
-  auto translator = std::make_unique<QTranslator>();
+  delete installed;
+  auto* translator = new QTranslator(QCoreApplication::instance());
   // "qt" gathers the catalogues of every toolkit module that has texts.
   if (!translator->load(language == 1 ? QStringLiteral("qt_zh_TW") : QStringLiteral("qt_zh_CN"),
                         QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    delete translator;
     return;
   }
-  QCoreApplication::installTranslator(translator.get());
-  translator_ = std::move(translator);
+  QCoreApplication::installTranslator(translator);
+  installed = translator;
 }
