@@ -59,6 +59,8 @@ StartOutcome Refuse(DialogControls& dialog, StartTestHost& host, const TextPair&
 std::optional<StartOutcome> ChooseWriteSize(DialogControls& dialog, StartTestHost& host,
                                             uint64_t* noteMB) {
   if (dialog.IsChecked(IDC_ALL_SPACE)) {
+    // A medium with no space left would be "tested" without a single MByte and pass.
+    if (FreeSpaceMB() == 0) return Refuse(dialog, host, kSizeZeroText, false);
     SetTestSize(0);
     *noteMB = FreeSpaceMB();
     return std::nullopt;

@@ -145,6 +145,13 @@ TEST_F(StartTestTest, RefusesASizeOfZeroOrNone) {
     StartTest(dialog, host, true);
     ExpectRefusedWith(kSizeZero, false);
   }
+  // All the free space of a full medium is no test at all either.
+  dialog = MemoryDialog();
+  dialog.controls[IDC_ALL_SPACE].checked = true;
+  host = RecordingHost();
+  StandInVolume(0, 7629);
+  StartTest(dialog, host, true);
+  ExpectRefusedWith(kSizeZero, false);
 }
 
 TEST_F(StartTestTest, RefusesMoreThanTheFreeSpaceAndOffersTheFreeSpace) {

@@ -32,6 +32,7 @@ namespace {
 constexpr uint64_t MB = 1048576;
 constexpr uint64_t KiB = 1024;  // the unit of quota limits
 constexpr int kExitNoError = 0;
+constexpr int kExitRefused = 3;
 const UserIds kNobody{65534, 65534};
 const std::vector<unsigned> kOneNotification = {WM_TEST_NOTIFY};
 
@@ -55,11 +56,15 @@ std::string WhyCliCannotRunAs(const UserIds& user) {
 }
 
 // A whole kestrum-cli run of all free space on `medium`, as `user` (root if none): it must plan
-// `sizeMB` and test them all, cleanly. (A plan of nothing ends as the front end decides.)
+// `sizeMB` and test them all, cleanly; with nothing to write, it must refuse to start.
 void ExpectCliRun(const LoopMedium& medium, const std::optional<UserIds>& user, uint64_t sizeMB) {
   const CliJsonRun run = RunCliWithJson(KESTRUM_CLI, medium.target(), {}, user);
   EXPECT_EQ(run.result["sizeMB"], sizeMB);
-  if (sizeMB == 0) return;
+  if (sizeMB == 0) {
+    EXPECT_EQ(run.status, kExitRefused) << run.text;
+    EXPECT_EQ(run.result["errorText"], "数据量不能为0!");
+    return;
+  }
   EXPECT_EQ(run.status, kExitNoError) << run.text;
   EXPECT_EQ(run.result["outcome"], "completed");
   EXPECT_EQ(run.result["errorText"], nullptr) << run.text;
