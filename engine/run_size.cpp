@@ -1,8 +1,8 @@
 #include "engine/run_size.h"
 
 #include "engine/engine_error.h"
-#include "engine/space.h"
 #include "engine/session.h"
+#include "engine/space.h"
 #include "platform/text.h"
 
 namespace {

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "engine/pattern_kernels.h"
 #include "engine/kst_file_name.h"
+#include "engine/pattern_kernels.h"
 #include "engine/session.h"
 #include "platform/file.h"
 
@@ -37,8 +37,8 @@ SamplePlan PlanSample(uint64_t writtenBytes, uint64_t round) {
     for (uint64_t j = 0; j < spread; ++j) add((j * stratumProbes + within) * kSampleProbeBytes);
   }
   std::sort(plan.offsets, plan.offsets + plan.count);
-  plan.count = static_cast<size_t>(std::unique(plan.offsets, plan.offsets + plan.count) -
-                                   plan.offsets);
+  plan.count =
+      static_cast<size_t>(std::unique(plan.offsets, plan.offsets + plan.count) - plan.offsets);
   return plan;
 }
 

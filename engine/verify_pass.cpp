@@ -3,8 +3,8 @@
 #include <mutex>
 
 #include "engine/engine_error.h"
-#include "engine/sector_check.h"
 #include "engine/kst_file_name.h"
+#include "engine/sector_check.h"
 #include "engine/session.h"
 #include "platform/clock.h"
 #include "platform/file.h"

@@ -4,12 +4,12 @@
 #include <mutex>
 
 #include "engine/engine_error.h"
-#include "engine/pattern.h"
-#include "engine/sample_check.h"
-#include "engine/space.h"
 #include "engine/kst_file_name.h"
-#include "engine/session.h"
+#include "engine/pattern.h"
 #include "engine/run_size.h"
+#include "engine/sample_check.h"
+#include "engine/session.h"
+#include "engine/space.h"
 #include "platform/clock.h"
 #include "platform/file.h"
 

@@ -80,8 +80,8 @@ int OnTestNotify(ProgressDialogState& dialog) {
 void AppendSummary(ProgressDialogState& dialog) {
   const TestProgress p = CopyProgress();
   if (p.writeStarted) {
-    AppendSpeedLine(dialog, kWriteSpeedLine, p.writtenMB, p.WriteSpeedStartTime(),
-                    p.writeNowTime, p.perfFrequency);
+    AppendSpeedLine(dialog, kWriteSpeedLine, p.writtenMB, p.WriteSpeedStartTime(), p.writeNowTime,
+                    p.perfFrequency);
   }
   if (p.verifyStarted) {
     AppendSpeedLine(dialog, kReadSpeedLine, p.verifiedMB, p.verifyStartTime, p.verifyNowTime,

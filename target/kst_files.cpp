@@ -1,8 +1,8 @@
 #include "target/kst_files.h"
 
-#include "engine/space.h"
 #include "engine/kst_file_name.h"
 #include "engine/session.h"
+#include "engine/space.h"
 #include "platform/directory.h"
 #include "platform/file.h"
 #include "platform/text.h"

@@ -1,8 +1,8 @@
 #include "target/prepare_run.h"
 
-#include "engine/space.h"
-#include "engine/session.h"
 #include "engine/run_size.h"
+#include "engine/session.h"
+#include "engine/space.h"
 
 void PrepareRun() {
   TestSession.errorText.Clear();

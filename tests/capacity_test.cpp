@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "engine/space.h"
 #include "engine/run_size.h"
+#include "engine/space.h"
 #include "engine/write_pass.h"
 #include "platform/volume.h"
 #include "target/prepare_run.h"

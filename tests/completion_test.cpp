@@ -13,8 +13,8 @@
 #include "platform/volume.h"
 #include "resources/resource_ids.h"
 #include "results/progress_report.h"
-#include "tests/support/scratch_target.h"
 #include "tests/support/pattern_files.h"
+#include "tests/support/scratch_target.h"
 
 namespace {
 

@@ -25,9 +25,9 @@
 #include "resources/resource_ids.h"
 #include "results/completion.h"
 #include "tests/support/loop_medium.h"
+#include "tests/support/pattern_files.h"
 #include "tests/support/sector_counts.h"
 #include "tests/support/session_fixture.h"
-#include "tests/support/pattern_files.h"
 
 namespace {
 

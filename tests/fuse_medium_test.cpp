@@ -208,8 +208,7 @@ TEST_P(FuseDriverMedium, AUserWhoCannotReadTheDeviceIsNeverToldTheMediumIsFine) 
     SCOPED_TRACE(fake.name);
     FakeMedium medium;
     ASSERT_TRUE(medium.Attach(OptionsFor(fake, kNobody)));
-    ExpectUnproven(fake, RunCli(medium, {"--size", std::to_string(fake.sizeMB)}, kNobody),
-                   false);
+    ExpectUnproven(fake, RunCli(medium, {"--size", std::to_string(fake.sizeMB)}, kNobody), false);
     ExpectUnproven(fake, RunCli(medium, {"--verify-only"}, kNobody), true);
     // The system's cache still holds what was written; root reads past it.
     ExpectTheMediumFound(medium, fake, RunCli(medium, {"--verify-only"}), true);

@@ -195,8 +195,8 @@ TEST_F(ProgressReport, ALossFoundWhileWritingShowsAtOnceAndThenHeadsTheReport) {
       {0, true, L"写入 2048 MByte 后, 抽查发现媒介丢失了已写入的数据\r\n"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << "Language " << c.language << ", writing on "
-                                    << c.writeOnAfterLoss);
+    SCOPED_TRACE(testing::Message()
+                 << "Language " << c.language << ", writing on " << c.writeOnAfterLoss);
     ResetSession();
     Language = c.language;
     TestSession.writeOnAfterLoss = c.writeOnAfterLoss;

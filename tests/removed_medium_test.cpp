@@ -9,8 +9,8 @@
 #include "engine/session.h"
 #include "platform/memory_dialog.h"
 #include "resources/resource_ids.h"
-#include "target/target_status.h"
 #include "target/kst_files.h"
+#include "target/target_status.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/session_fixture.h"
 

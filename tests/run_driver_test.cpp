@@ -7,17 +7,17 @@
 #include <filesystem>
 #include <thread>
 
-#include "engine/space.h"
-#include "engine/session.h"
 #include "engine/run_size.h"
+#include "engine/session.h"
+#include "engine/space.h"
 #include "platform/text.h"
 #include "platform/volume.h"
-#include "target/prepare_run.h"
 #include "target/kst_files.h"
+#include "target/prepare_run.h"
 #include "tests/support/notify_recorder.h"
+#include "tests/support/pattern_files.h"
 #include "tests/support/scratch_target.h"
 #include "tests/support/session_fixture.h"
-#include "tests/support/pattern_files.h"
 
 namespace {
 

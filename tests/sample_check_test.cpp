@@ -11,9 +11,9 @@
 
 #include "engine/kst_file_name.h"
 #include "engine/session.h"
+#include "tests/support/pattern_files.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/session_fixture.h"
-#include "tests/support/pattern_files.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include "engine/pattern.h"
 #include "engine/session.h"
 #include "platform/page_memory.h"
+#include "tests/support/pattern_files.h"
 #include "tests/support/sector_counts.h"
 #include "tests/support/session_fixture.h"
-#include "tests/support/pattern_files.h"
 
 namespace {
 

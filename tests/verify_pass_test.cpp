@@ -12,10 +12,10 @@
 #include "engine/run_driver.h"
 #include "engine/session.h"
 #include "tests/support/file_holder.h"
+#include "tests/support/pattern_files.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/sector_counts.h"
 #include "tests/support/session_fixture.h"
-#include "tests/support/pattern_files.h"
 
 namespace {
 

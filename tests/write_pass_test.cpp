@@ -8,9 +8,9 @@
 #include <functional>
 
 #include "engine/session.h"
+#include "tests/support/pattern_files.h"
 #include "tests/support/scratch_target.h"
 #include "tests/support/session_fixture.h"
-#include "tests/support/pattern_files.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include "platform/file.h"
 #include "platform/text.h"
 #include "platform/volume.h"
-#include "target/prepare_run.h"
 #include "target/kst_files.h"
+#include "target/prepare_run.h"
 #include "tests/support/notify_recorder.h"
 
 void ResetSession(const std::wstring& target) {
