@@ -16,7 +16,7 @@ struct WorkerExit {};
 [[noreturn]] void PostEngineError(const wchar_t* format, ...);
 
 // The same, with the system's description of `code` and the code added on lines of their own:
-// "<message>\r\n(<description> Code <code>)\r\n". `code` is the errno the failing call gave.
+// "<message>\r\n(<description> Code <code>)\r\n". `code` is the system error code the failing call gave.
 [[noreturn]] void PostSystemError(unsigned code, const wchar_t* format, ...);
 
 // Removes one trailing CR LF from `text`, if it ends with one.

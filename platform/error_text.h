@@ -1,5 +1,5 @@
-// The system's own description of an error code, in the user's language where the system has
-// one. Any thread.
+// The system's own description of a system error code (errno on POSIX, GetLastError on
+// Windows), in the user's language where the system has one. Any thread.
 #pragma once
 
 #include <cstddef>

@@ -9,6 +9,7 @@
 
 #include "engine/engine_error.h"
 #include "engine/session.h"
+#include "platform/file.h"
 #include "platform/memory_dialog.h"
 #include "platform/volume.h"
 #include "resources/resource_ids.h"
@@ -206,8 +207,9 @@ TEST_F(Completion, ALossFoundWhileWritingIsNeverCompletedAsClean) {
 TEST_F(Completion, ARunEndedByAnErrorShowsTheError) {
   MakeSparseFile(dir.File("1.kst"), 0);
   RunAndComplete({.sizeMB = 2});
-  EXPECT_EQ(ResultText(), L"无法创建文件 '" + dir.widePath() + L"/1.kst'\r\n(" +
-                              SystemText(EEXIST) + L" Code 17)\r\n" + kWarning +
+  EXPECT_EQ(ResultText(), L"无法创建文件 '" + dir.WideFile("1.kst") + L"'\r\n(" +
+                              SystemText(kErrorFileExists) + L" Code " +
+                              std::to_wstring(kErrorFileExists) + L")\r\n" + kWarning +
                               L"写入速度: 0,00 KByte/s\r\n"
                               L"Kestrum  V1.4\r\n");
   ExpectEnded(true);

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <string>
 
+#include "platform/file.h"
 #include "tests/support/session_fixture.h"
 
 namespace {
@@ -41,9 +41,10 @@ TEST_F(EngineError, SystemErrorAddsTheDescriptionAndTheCodeInDecimal) {
   const TextPair message = {L"无法创建文件 '%ls'", L"無法創建檔案 '%ls'"};
   for (int language : {0, 1}) {
     Language = language;
-    EXPECT_THROW(PostSystemError(EIO, PickText(message), L"/media/usb/1.kst"), WorkerExit);
+    EXPECT_THROW(PostSystemError(kErrorIo, PickText(message), L"/media/usb/1.kst"), WorkerExit);
     const std::wstring expected = std::wstring(language == 1 ? L"無法創建檔案" : L"无法创建文件") +
-                                  L" '/media/usb/1.kst'\r\n(" + SystemText(EIO) + L" Code 5)\r\n";
+                                  L" '/media/usb/1.kst'\r\n(" + SystemText(kErrorIo) + L" Code " +
+                                  std::to_wstring(kErrorIo) + L")\r\n";
     EXPECT_EQ(ErrorText(), expected);
   }
 }

@@ -16,7 +16,7 @@ constexpr uint64_t MB = 1048576;
 // Makes every open fail once the file is open, as on a file system without locks.
 class LockingFails {
  public:
-  LockingFails() { File::FailLockingForTesting(ENOLCK); }
+  LockingFails() { File::FailLockingForTesting(kErrorNoLocks); }
   ~LockingFails() { File::FailLockingForTesting(0); }
 };
 
@@ -30,9 +30,10 @@ TEST(FileOpen, AFailedOpenRemovesTheFileItCreatedAndNothingElse) {
     unsigned failedOpen;  // while locking fails
     unsigned nextOpen;    // once it works again
   } cases[] = {
-      {"a new file", File::Mode::kCreateNewReadWrite, false, ENOLCK, 0},
-      {"an existing file to read", File::Mode::kOpenExistingRead, true, ENOLCK, 0},
-      {"a name taken by another file", File::Mode::kCreateNewReadWrite, true, EEXIST, EEXIST},
+      {"a new file", File::Mode::kCreateNewReadWrite, false, kErrorNoLocks, 0},
+      {"an existing file to read", File::Mode::kOpenExistingRead, true, kErrorNoLocks, 0},
+      {"a name taken by another file", File::Mode::kCreateNewReadWrite, true, kErrorFileExists,
+       kErrorFileExists},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -1,8 +1,9 @@
 #include "target/kst_files.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
-#include <unistd.h>
+#endif
 
 #include <filesystem>
 #include <functional>
@@ -10,6 +11,7 @@
 
 #include "engine/kst_file_name.h"
 #include "engine/session.h"
+#include "platform/path.h"
 #include "tests/support/file_holder.h"
 #include "tests/support/pattern_files.h"
 #include "tests/support/scratch_target.h"
@@ -30,13 +32,23 @@ TEST(TestFileName, AddsASeparatorOnlyWhereThePathHasNone) {
     uint64_t number;
     const wchar_t* name;
   } cases[] = {
+#ifdef _WIN32
+      {L"E:\\", 1, L"E:\\1.kst"},
+      {L"E:\\data", 1, L"E:\\data\\1.kst"},
+      {L"E:\\data\\", 2, L"E:\\data\\2.kst"},
+      {L"\\\\server\\share\\U盘 测试", 3, L"\\\\server\\share\\U盘 测试\\3.kst"},
+      {L"E:\\\U0001F4BE\U00020000", 4, L"E:\\\U0001F4BE\U00020000\\4.kst"},
+      {L"E:\\m", 18446744073709551615ull, L"E:\\m\\18446744073709551615.kst"},
+#else
       {L"/", 1, L"/1.kst"},
       {L"/media/usb", 1, L"/media/usb/1.kst"},
       {L"/media/usb", 2, L"/media/usb/2.kst"},
       {L"/media/usb/", 2, L"/media/usb/2.kst"},
       {L"/media/U盘 测试", 3, L"/media/U盘 测试/3.kst"},
+      {L"/media/\U0001F4BE\U00020000", 4, L"/media/\U0001F4BE\U00020000/4.kst"},
       {L"/media/usb\\", 1, L"/media/usb\\/1.kst"},  // a backslash is an ordinary character here
       {L"/m", 18446744073709551615ull, L"/m/18446744073709551615.kst"},
+#endif
   };
   for (const auto& c : cases) {
     ResetSession(c.target);
@@ -48,10 +60,10 @@ TEST(TestFileName, AddsASeparatorOnlyWhereThePathHasNone) {
 
 TEST(TestFileName, ANameThatDoesNotFitIsRefused) {
   // 253 characters leave room for "/1.kst" and the terminator, not for "/10.kst".
-  const std::wstring target = L"/" + std::wstring(252, L'd');
+  const std::wstring target = kPathSeparatorText + std::wstring(252, L'd');
   ResetSession(target);
   EXPECT_TRUE(ComposeTestFileName(9));
-  EXPECT_EQ(std::wstring(TestSession.fileName), target + L"/9.kst");
+  EXPECT_EQ(std::wstring(TestSession.fileName), target + kPathSeparatorText + L"9.kst");
   EXPECT_FALSE(ComposeTestFileName(10));
   ResetSession();
 }
@@ -108,6 +120,8 @@ TEST_F(TestFiles, MeasuresCompleteSetsAndFindsStrayFiles) {
        1024, true},
       {"a directory named 1.kst",
        [](const ScratchDir& d) { std::filesystem::create_directory(d.File("1.kst")); }, 0, true},
+#ifndef _WIN32
+      // Wine makes neither: its links are refused, and Windows has no pipes in directories.
       {"a symbolic link named 1.kst",
        [](const ScratchDir& d) {
          MakeSparseFile(d.File("data"), MB);
@@ -116,6 +130,7 @@ TEST_F(TestFiles, MeasuresCompleteSetsAndFindsStrayFiles) {
        0, true},
       {"a pipe named 1.kst",
        [](const ScratchDir& d) { ASSERT_EQ(mkfifo(d.File("1.kst").c_str(), 0644), 0); }, 0, true},
+#endif
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -129,10 +144,10 @@ TEST_F(TestFiles, MeasuresCompleteSetsAndFindsStrayFiles) {
 
 TEST_F(TestFiles, TargetWithATrailingSeparatorFindsTheSameFiles) {
   MakeSparseFile(dir.File("1.kst"), 3 * MB);
-  ResetSession(dir.widePath() + L"/");
+  ResetSession(dir.widePath() + kPathSeparatorText);
   EXPECT_EQ(MeasureTestFiles(), 3u);
   EXPECT_TRUE(FindTestFiles());
-  EXPECT_EQ(std::wstring(TestSession.fileName), dir.widePath() + L"/*.kst");
+  EXPECT_EQ(std::wstring(TestSession.fileName), dir.WideFile("*.kst"));
 }
 
 TEST_F(TestFiles, AFileHeldByAnotherProcessEndsTheWalk) {
@@ -143,7 +158,7 @@ TEST_F(TestFiles, AFileHeldByAnotherProcessEndsTheWalk) {
 }
 
 TEST_F(TestFiles, AnUnreadableTargetHoldsNothing) {
-  ResetSession(dir.widePath() + L"/missing");
+  ResetSession(dir.WideFile("missing"));
   EXPECT_EQ(MeasureTestFiles(), 0u);
   EXPECT_FALSE(FindTestFiles());
 }

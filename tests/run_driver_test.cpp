@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <thread>
@@ -10,6 +9,7 @@
 #include "engine/run_size.h"
 #include "engine/session.h"
 #include "engine/space.h"
+#include "platform/file.h"
 #include "platform/text.h"
 #include "platform/volume.h"
 #include "target/kst_files.h"
@@ -156,8 +156,9 @@ TEST_F(TestRun, AnErrorInTheWritePassEndsTheRunWithoutVerifying) {
   const RunOutcome outcome = RunWithWorker({.sizeMB = 2});
   ExpectOneNotification(outcome);
   EXPECT_EQ(outcome.exitCode, 1u);
-  EXPECT_EQ(outcome.errorText, L"无法创建文件 '" + dir.widePath() + L"/1.kst'\r\n(" +
-                                   SystemText(EEXIST) + L" Code 17)\r\n");
+  EXPECT_EQ(outcome.errorText, L"无法创建文件 '" + dir.WideFile("1.kst") + L"'\r\n(" +
+                                   SystemText(kErrorFileExists) + L" Code " +
+                                   std::to_wstring(kErrorFileExists) + L")\r\n");
   EXPECT_TRUE(outcome.progress.writeStarted);
   EXPECT_FALSE(outcome.progress.verifyStarted);
 }
@@ -186,6 +187,21 @@ TEST_F(TestRun, AStopBeforeTheWorkerLooksSkipsEveryPass) {
   EXPECT_FALSE(CopyProgress().verifyStarted);
 }
 
+TEST_F(TestRun, RunsInADirectoryNamedWithCharactersOutsideTheBasicPlane) {
+  // U+1F4BE and the CJK ideograph U+20000 of plane 2: two wchar_t each on Windows.
+  const std::string target = dir.File("\U0001F4BE \U00020000");
+  std::filesystem::create_directory(FsPath(target));
+  ResetSession(WideFromUtf8(target));
+  const RunOutcome outcome = RunWithWorker({.sizeMB = 2});
+  EXPECT_EQ(outcome.errorText, std::nullopt);
+  EXPECT_EQ(outcome.progress.okSectors, 2u * 2048);
+  EXPECT_EQ(FileSize(PathIn(target, "1.kst")), 2 * MB);
+  ASSERT_EQ(MeasureTestFiles(), 2u);
+  EXPECT_TRUE(FindTestFiles());
+}
+
+#ifndef _WIN32
+// Linux names are bytes, line breaks and bytes that are no UTF-8 among them.
 TEST_F(TestRun, RunsInADirectoryWhoseNameHasBlanksNonAsciiALineBreakAndBytesNotUtf8) {
   const std::string target = dir.File("U盘 测试\n\xff\xfe");
   std::filesystem::create_directory(target);
@@ -195,3 +211,4 @@ TEST_F(TestRun, RunsInADirectoryWhoseNameHasBlanksNonAsciiALineBreakAndBytesNotU
   EXPECT_EQ(outcome.progress.okSectors, 2u * 2048);
   EXPECT_EQ(FileSize(target + "/1.kst"), 2 * MB);
 }
+#endif

@@ -79,7 +79,7 @@ TEST_F(TargetStatus, DecidesTheTextsAndWhichTestMayStart) {
     SCOPED_TRACE(c.name);
     ScratchDir dir;
     c.make(dir);
-    const std::wstring target = c.accessible ? dir.widePath() : dir.widePath() + L"/removed";
+    const std::wstring target = c.accessible ? dir.widePath() : dir.WideFile("removed");
     ResetSession(c.chosen ? target : L"");
     if (c.accessible) StandInVolumeWith7629MBFree();
     Language = c.language;
@@ -140,8 +140,8 @@ TEST_F(TargetStatus, FollowsTheDirectoryAtEveryCall) {
 TEST_F(TargetStatus, ATargetWhoseTestFileNamesWouldNotFitOffersNoTest) {
   ScratchDir dir;
   // Long enough that "/18446744073709551615.kst" would not fit behind it.
-  const std::string target = dir.path() + "/" + std::string(240 - dir.path().size(), 'd');
-  std::filesystem::create_directory(target);
+  const std::string target = dir.File(std::string(240 - dir.path().size(), 'd'));
+  std::filesystem::create_directory(FsPath(target));
   ResetSession(WideFromUtf8(target));
   MemoryDialog dialog;
   RefreshTargetStatus(dialog);
@@ -151,11 +151,11 @@ TEST_F(TargetStatus, ATargetWhoseTestFileNamesWouldNotFitOffersNoTest) {
   EXPECT_TRUE(dialog.controls[IDC_REFRESH].enabled);
 }
 
-TEST_F(TargetStatus, BlanksNonAsciiAndLineBreaksInThePathAreTheirOwn) {
+TEST_F(TargetStatus, BlanksNonAsciiAndCharactersOutsideTheBasicPlaneInThePathAreTheirOwn) {
   ScratchDir dir;
-  const std::string target = dir.File("U盘 测试\n第二行");
-  std::filesystem::create_directory(target);
-  MakeSparseFile(target + "/1.kst", 3 * MB);
+  const std::string target = dir.File("U盘 测试 \U0001F4BE\U00020000");
+  std::filesystem::create_directory(FsPath(target));
+  MakeSparseFile(PathIn(target, "1.kst"), 3 * MB);
   ResetSession(WideFromUtf8(target));
   StandInVolumeWith7629MBFree();
   MemoryDialog dialog;

@@ -1,9 +1,10 @@
 #include "engine/verify_pass.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
-#include <cerrno>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -11,6 +12,7 @@
 #include "engine/pattern.h"
 #include "engine/run_driver.h"
 #include "engine/session.h"
+#include "platform/file.h"
 #include "tests/support/file_holder.h"
 #include "tests/support/pattern_files.h"
 #include "tests/support/scratch_dir.h"
@@ -33,8 +35,8 @@ std::wstring MissingData(uint64_t expected, uint64_t found) {
 }
 
 std::wstring OpenError(const ScratchDir& d, const char* name, unsigned code) {
-  return L"无法打开文件 '" + d.widePath() + L"/" + std::wstring(name, name + strlen(name)) +
-         L"'\r\n(" + SystemText(code) + L" Code " + std::to_wstring(code) + L")\r\n";
+  return L"无法打开文件 '" + d.WideFile(name) + L"'\r\n(" + SystemText(code) + L" Code " +
+         std::to_wstring(code) + L")\r\n";
 }
 
 struct DamageCase {
@@ -155,21 +157,23 @@ TEST_F(VerifyPassTest, FindsEachKindOfDamageAndEachFault) {
        {6144, 0, 0, 0, 0},
        std::nullopt,
        [](const ScratchDir& d) {
-         return L"错误: 文件 '" + d.widePath() +
-                L"/1.kst' 的大小不是 1048576 Byte 的倍数\r\n文件系统可能已损坏\r\n";
+         return L"错误: 文件 '" + d.WideFile("1.kst") +
+                L"' 的大小不是 1048576 Byte 的倍数\r\n文件系统可能已损坏\r\n";
        }},
       {"a directory named 2.kst",
        [](const ScratchDir& d) { std::filesystem::create_directory(d.File("2.kst")); },
        3,
        {6144, 0, 0, 0, 0},
        std::nullopt,
-       [](const ScratchDir& d) { return OpenError(d, "2.kst", EISDIR); }},
+       [](const ScratchDir& d) { return OpenError(d, "2.kst", kErrorIsDirectory); }},
+#ifndef _WIN32
+      // Wine makes neither: its links are refused, and Windows has no pipes in directories.
       {"a pipe named 2.kst",
        [](const ScratchDir& d) { ASSERT_EQ(mkfifo(d.File("2.kst").c_str(), 0644), 0); },
        3,
        {6144, 0, 0, 0, 0},
        std::nullopt,
-       [](const ScratchDir& d) { return OpenError(d, "2.kst", EINVAL); }},
+       [](const ScratchDir& d) { return OpenError(d, "2.kst", kErrorNotPlainFile); }},
       {"a symbolic link named 2.kst",
        [](const ScratchDir& d) {
          WritePatternFile(d.File("data"), 3 * MB, 1);
@@ -178,7 +182,8 @@ TEST_F(VerifyPassTest, FindsEachKindOfDamageAndEachFault) {
        4,
        {6144, 0, 0, 0, 0},
        std::nullopt,
-       [](const ScratchDir& d) { return OpenError(d, "2.kst", ELOOP); }},
+       [](const ScratchDir& d) { return OpenError(d, "2.kst", kErrorSymbolicLink); }},
+#endif
   };
   for (const DamageCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -207,7 +212,7 @@ TEST_F(VerifyPassTest, AFileHeldByAnotherProcessCannotBeOpened) {
   WritePatternFile(d.File("1.kst"), 0, 2);
   OtherProcessHoldingFile holder(d.File("1.kst"));
   const RunOutcome outcome = Verify(d, 2);
-  EXPECT_EQ(outcome.errorText, OpenError(d, "1.kst", EBUSY));
+  EXPECT_EQ(outcome.errorText, OpenError(d, "1.kst", kErrorBusy));
   EXPECT_EQ(outcome.messages.size(), 1u);
 }
 
@@ -226,8 +231,9 @@ TEST_F(VerifyPassTest, MessagesInTheSecondLanguage) {
   ResetSession(d.widePath());
   Language = 1;
   TestSession.sizeMB = 1;
-  EXPECT_EQ(RunPass(VerifyPass), L"無法打開檔案 '" + d.widePath() + L"/2.kst'.\r\n(" +
-                                     SystemText(EISDIR) + L" Code 21)\r\n");
+  EXPECT_EQ(RunPass(VerifyPass), L"無法打開檔案 '" + d.WideFile("2.kst") + L"'.\r\n(" +
+                                     SystemText(kErrorIsDirectory) + L" Code " +
+                                     std::to_wstring(kErrorIsDirectory) + L")\r\n");
   std::filesystem::remove(d.File("2.kst"));
   TestSession.sizeMB = 5;
   EXPECT_EQ(RunPass(VerifyPass),

@@ -1,13 +1,15 @@
 #include "engine/write_pass.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
-#include <cerrno>
 #include <filesystem>
 #include <functional>
 
 #include "engine/session.h"
+#include "platform/file.h"
 #include "tests/support/pattern_files.h"
 #include "tests/support/scratch_target.h"
 #include "tests/support/session_fixture.h"
@@ -56,7 +58,7 @@ TEST_F(WritePassTest, WritesThePatternOfEachOffsetAndCountsEveryMByte) {
 
 TEST_F(WritePassTest, NeverOverwritesAnExistingTestFile) {
   MakeSparseFile(dir.File("1.kst"), 0);
-  EXPECT_EQ(Write(2), CreateError(dir.widePath() + L"/1.kst", EEXIST));
+  EXPECT_EQ(Write(2), CreateError(dir.WideFile("1.kst"), kErrorFileExists));
   const TestProgress p = CopyProgress();
   EXPECT_TRUE(p.writeStarted);
   EXPECT_FALSE(p.writing);
@@ -65,12 +67,13 @@ TEST_F(WritePassTest, NeverOverwritesAnExistingTestFile) {
 }
 
 TEST_F(WritePassTest, CreateErrorsNameTheFileInEitherLanguage) {
-  ResetSession(dir.widePath() + L"/gone");
-  EXPECT_EQ(Write(1), CreateError(dir.widePath() + L"/gone/1.kst", ENOENT));
+  const std::wstring name = WideFromUtf8(PathIn(dir.File("gone"), "1.kst"));
+  ResetSession(dir.WideFile("gone"));
+  EXPECT_EQ(Write(1), CreateError(name, kErrorPathNotFound));
 
   Language = 1;
-  EXPECT_EQ(Write(1), L"無法創建檔案 '" + dir.widePath() + L"/gone/1.kst'\r\n(" +
-                          SystemText(ENOENT) + L" Code 2)\r\n");
+  EXPECT_EQ(Write(1), L"無法創建檔案 '" + name + L"'\r\n(" + SystemText(kErrorPathNotFound) +
+                          L" Code " + std::to_wstring(kErrorPathNotFound) + L")\r\n");
 }
 
 TEST_F(WritePassTest, NeverFollowsOrOpensAnEntryThatIsNotAPlainNewFile) {
@@ -80,6 +83,8 @@ TEST_F(WritePassTest, NeverFollowsOrOpensAnEntryThatIsNotAPlainNewFile) {
   } cases[] = {
       {"a directory",
        [](const ScratchDir& d) { std::filesystem::create_directory(d.File("1.kst")); }},
+#ifndef _WIN32
+      // Wine makes neither: its links are refused, and Windows has no pipes in directories.
       {"a symbolic link to a file",
        [](const ScratchDir& d) {
          MakeSparseFile(d.File("victim"), 0);
@@ -90,13 +95,14 @@ TEST_F(WritePassTest, NeverFollowsOrOpensAnEntryThatIsNotAPlainNewFile) {
          std::filesystem::create_symlink(d.File("nowhere"), d.File("1.kst"));
        }},
       {"a pipe", [](const ScratchDir& d) { ASSERT_EQ(mkfifo(d.File("1.kst").c_str(), 0644), 0); }},
+#endif
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     ScratchDir d;
     c.make(d);
     ResetSession(d.widePath());
-    EXPECT_EQ(Write(2), CreateError(d.widePath() + L"/1.kst", EEXIST));
+    EXPECT_EQ(Write(2), CreateError(d.WideFile("1.kst"), kErrorFileExists));
     EXPECT_FALSE(std::filesystem::exists(d.File("nowhere")));
     if (std::filesystem::exists(d.File("victim"))) {
       EXPECT_EQ(FileSize(d.File("victim")), 0u);

@@ -68,8 +68,6 @@ void RemoveCreatedFile(const std::string& path, int fd) {
 
 }  // namespace
 
-bool IsDiskFull(unsigned code) { return code == ENOSPC || code == EDQUOT; }
-
 void File::ForceCachedIoForTesting(bool force) { forceCachedIo = force; }
 
 void File::FailLockingForTesting(unsigned error) { lockFailure = error; }
@@ -95,73 +93,63 @@ unsigned File::Open(const wchar_t* path, Mode mode) {
     close(fd);
     return error;
   }
-  fd_ = fd;
+  handle_ = fd;
   position_ = 0;
   // After the file's own sync: that may leave the serving process's writes in a device cache.
   readsFromMedium_ = !creating && EmptyCachesBeneath(fd);
   return 0;
 }
 
-unsigned File::Read(void* buffer, size_t size, size_t* bytesRead) {
-  // A read may stop short of the end of the file, at an unreadable sector for one; reading on
-  // brings back the error itself instead of a block that merely looks cut.
-  size_t total = 0;
-  while (total < size) {
-    const ssize_t result = read(fd_, static_cast<char*>(buffer) + total, size - total);
-    if (result < 0 && errno == EINTR) continue;
-    if (result < 0) {
-      *bytesRead = total;
-      return errno;
-    }
-    if (result == 0) break;  // the end of the file
-    total += static_cast<size_t>(result);
-  }
-  *bytesRead = total;
-  if (total > 0) {
+unsigned File::ReadSome(void* buffer, size_t size, size_t* got) {
+  ssize_t result;
+  do {
+    result = read(static_cast<int>(handle_), buffer, size);
+  } while (result < 0 && errno == EINTR);
+  if (result < 0) return errno;
+  *got = static_cast<size_t>(result);
+  if (result > 0) {
     // Only keeps checked data from piling up in the cache where reads went through it; the
     // open already made sure that nothing cached answers a read, so the result changes nothing.
-    (void)posix_fadvise(fd_, static_cast<off_t>(position_), static_cast<off_t>(total),
-                        POSIX_FADV_DONTNEED);
+    (void)posix_fadvise(static_cast<int>(handle_), static_cast<off_t>(position_),
+                        static_cast<off_t>(result), POSIX_FADV_DONTNEED);
   }
-  position_ += total;
   return 0;
 }
 
 unsigned File::Seek(uint64_t position) {
-  if (lseek(fd_, static_cast<off_t>(position), SEEK_SET) < 0) return errno;
+  if (lseek(static_cast<int>(handle_), static_cast<off_t>(position), SEEK_SET) < 0) return errno;
   position_ = position;
   return 0;
 }
 
-unsigned File::WriteWhole(const void* buffer, size_t size) {
+unsigned File::WriteSome(const void* buffer, size_t size, size_t* written) {
   ssize_t result;
   do {
-    result = write(fd_, buffer, size);
+    result = write(static_cast<int>(handle_), buffer, size);
   } while (result < 0 && errno == EINTR);
   if (result < 0) return errno;
-  if (static_cast<size_t>(result) != size) {
-    // Cut the partial block off, so the file keeps only whole blocks of test data.
-    if (ftruncate(fd_, static_cast<off_t>(position_)) != 0) return errno;
-    if (unsigned code = Seek(position_)) return code;
-    return ENOSPC;
-  }
-  position_ += size;
+  *written = static_cast<size_t>(result);
   return 0;
 }
 
-unsigned File::Sync() { return DropCachedPages(fd_); }
+unsigned File::CutAt(uint64_t position) {
+  if (ftruncate(static_cast<int>(handle_), static_cast<off_t>(position)) != 0) return errno;
+  return Seek(position);
+}
+
+unsigned File::Sync() { return DropCachedPages(static_cast<int>(handle_)); }
 
 unsigned File::Size(uint64_t* bytes) {
   struct stat status;
-  if (fstat(fd_, &status) != 0) return errno;
+  if (fstat(static_cast<int>(handle_), &status) != 0) return errno;
   *bytes = static_cast<uint64_t>(status.st_size);
   return 0;
 }
 
 unsigned File::Close() {
-  if (fd_ < 0) return 0;
-  int fd = fd_;
-  fd_ = -1;
+  if (handle_ < 0) return 0;
+  const int fd = static_cast<int>(handle_);
+  handle_ = -1;
   // close is not retried on EINTR: on Linux the descriptor is released either way.
   return close(fd) == 0 ? 0 : errno;
 }

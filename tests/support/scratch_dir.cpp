@@ -1,41 +1,42 @@
 #include "tests/support/scratch_dir.h"
 
-#include <stdlib.h>
-#include <sys/statfs.h>
-#include <unistd.h>
-
-#include <cstdint>
-#include <filesystem>
+#include <random>
 #include <stdexcept>
 
+#include "platform/path.h"
 #include "platform/text.h"
 
-namespace {
-constexpr uint32_t kTmpfsMagic = 0x01021994;
+std::filesystem::path FsPath(const std::string& path) {
+  return FileSystemPath(WideFromUtf8(path).c_str());
 }
 
-std::string WhyNoMemoryFileSystem() {
-  struct statfs status;
-  if (statfs(kMemoryFileSystem, &status) != 0) return std::string(kMemoryFileSystem) + " missing";
-  if (static_cast<uint32_t>(status.f_type) != kTmpfsMagic) {
-    return std::string(kMemoryFileSystem) + " is not a memory file system here";
-  }
-  if (access(kMemoryFileSystem, W_OK) != 0) return std::string(kMemoryFileSystem) + " not writable";
-  return "";
+std::string PathIn(const std::string& directory, const std::string& name) {
+  return directory + static_cast<char>(kPathSeparator) + name;
 }
 
 ScratchDir::ScratchDir() : ScratchDir(KESTRUM_SCRATCH_DIR) {}
 
 ScratchDir::ScratchDir(const std::string& parent) {
-  std::filesystem::create_directories(parent);
-  std::string pattern = parent + "/testXXXXXX";
-  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  path_ = pattern;
+  std::filesystem::create_directories(FsPath(parent));
+  std::random_device seed;
+  std::mt19937_64 random(seed());
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::string candidate = PathIn(parent, "test" + std::to_string(random() % 1000000000));
+    if (std::filesystem::create_directory(FsPath(candidate))) {
+      path_ = candidate;
+      return;
+    }
+  }
+  throw std::runtime_error("no fresh directory in " + parent);
 }
 
 ScratchDir::~ScratchDir() {
   std::error_code ignored;  // a test that failed may have left anything behind
-  std::filesystem::remove_all(path_, ignored);
+  std::filesystem::remove_all(FsPath(path_), ignored);
 }
 
 std::wstring ScratchDir::widePath() const { return WideFromUtf8(path_); }
+
+std::wstring ScratchDir::WideFile(const std::string& name) const {
+  return WideFromUtf8(File(name));
+}

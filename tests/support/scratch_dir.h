@@ -1,8 +1,9 @@
 // A fresh directory for one test on the disk that holds the build (not a RAM file system),
 // or in a parent directory of the test's choice, removed with everything in it when the test
-// ends.
+// ends. Paths are UTF-8 (on Windows the WTF-8 of the UTF-16 name), with the platform's separator.
 #pragma once
 
+#include <filesystem>
 #include <string>
 
 // A memory file system that Linux systems mount for everyone: there, no medium ever answers.
@@ -10,6 +11,13 @@ inline constexpr const char* kMemoryFileSystem = "/dev/shm";
 
 // Why no scratch directory can be made on kMemoryFileSystem, or empty when one can.
 std::string WhyNoMemoryFileSystem();
+
+// The file system's own path for the UTF-8 `path`: on Windows, where the standard library
+// reads narrow names in the system's code page, the UTF-16 name.
+std::filesystem::path FsPath(const std::string& path);
+
+// `name` inside `directory`.
+std::string PathIn(const std::string& directory, const std::string& name);
 
 class ScratchDir {
  public:
@@ -22,7 +30,8 @@ class ScratchDir {
   const std::string& path() const { return path_; }
   std::wstring widePath() const;
   // The path of `name` inside the directory.
-  std::string File(const std::string& name) const { return path_ + "/" + name; }
+  std::string File(const std::string& name) const { return PathIn(path_, name); }
+  std::wstring WideFile(const std::string& name) const;
 
  private:
   std::string path_;

@@ -1,0 +1,34 @@
+// The parts of File that are the same on every platform, on the steps each platform provides.
+#include "platform/file.h"
+
+unsigned File::Read(void* buffer, size_t size, size_t* bytesRead) {
+  // A read may stop short of the end of the file, at an unreadable sector for one; reading on
+  // brings back the error itself instead of a block that merely looks cut.
+  size_t total = 0;
+  while (total < size) {
+    size_t got = 0;
+    if (unsigned code = ReadSome(static_cast<char*>(buffer) + total, size - total, &got)) {
+      *bytesRead = total;
+      return code;
+    }
+    if (got == 0) break;  // the end of the file
+    total += got;
+    position_ += got;
+  }
+  *bytesRead = total;
+  return 0;
+}
+
+unsigned File::WriteWhole(const void* buffer, size_t size) {
+  size_t written = 0;
+  const unsigned code = WriteSome(buffer, size, &written);
+  if (code == 0 && written == size) {
+    position_ += size;
+    return 0;
+  }
+  if (code != 0 && !IsDiskFull(code)) return code;
+  // The medium ran full partway (or failed full after storing some of the block): cut the
+  // partial block off, so that the file keeps only whole blocks of test data.
+  if (unsigned cut = CutAt(position_)) return cut;
+  return code != 0 ? code : kErrorDiskFull;
+}
