@@ -16,6 +16,7 @@
 #include "engine/session.h"
 #include "platform/console.h"
 #include "platform/memory_dialog.h"
+#include "platform/path.h"
 #include "platform/text.h"
 #include "resources/resource_ids.h"
 #include "results/completion.h"
@@ -172,7 +173,8 @@ bool WriteJson(const std::string& path, const std::string& json) {
     std::fputs(json.c_str(), stdout);
     return std::fflush(stdout) == 0;
   }
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  std::ofstream file(FileSystemPath(WideFromUtf8(path).c_str()),
+                     std::ios::binary | std::ios::trunc);
   file << json;
   file.close();
   return !file.fail();
@@ -181,6 +183,7 @@ bool WriteJson(const std::string& path, const std::string& json) {
 }  // namespace
 
 int RunCli(int argc, const char* const argv[]) {
+  PrepareOutputStreams();
   CliOptions options;
   std::string error;
   if (!ParseOptions(argc - 1, argv + 1, &options, &error)) {

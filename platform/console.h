@@ -1,14 +1,21 @@
-// The terminal a front end runs in: whether an output stream is a terminal, and the signals by
-// which the user or the system asks a running program to stop (Ctrl-C, SIGTERM).
-// Main thread.
+// The terminal a front end runs in: whether an output stream is a terminal, how text reaches
+// it, and the signals by which the user or the system asks a running program to stop (Ctrl-C,
+// SIGTERM; on Windows Ctrl-C, Ctrl-Break and closing the console). Main thread.
 #pragma once
 
 enum class OutputStream { kStandardOutput, kStandardError };
 
 bool IsTerminal(OutputStream stream);
 
-// While installed, SIGINT and SIGTERM call `handler` instead of ending the program. The handler
-// runs in signal context: it may only store to lock-free atomics.
+// Sets standard output and standard error up for the bytes a front end writes: UTF-8 text with
+// LF line ends as written, and on a terminal the control sequences that redraw a line. Nothing
+// to do on POSIX; on Windows the streams become binary, the console takes UTF-8 and virtual
+// terminal sequences.
+void PrepareOutputStreams();
+
+// While installed, SIGINT and SIGTERM (Windows: the console's Ctrl-C, Ctrl-Break and close
+// events) call `handler` instead of ending the program. The handler runs in signal context, on
+// Windows on a thread of its own: it may only store to lock-free atomics.
 void HandleStopSignals(void (*handler)());
 // Puts the system's own handling back.
 void RestoreStopSignals();

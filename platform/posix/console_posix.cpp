@@ -28,6 +28,8 @@ bool IsTerminal(OutputStream stream) {
   return isatty(stream == OutputStream::kStandardOutput ? STDOUT_FILENO : STDERR_FILENO) == 1;
 }
 
+void PrepareOutputStreams() {}  // bytes pass as written, and terminals take UTF-8
+
 void HandleStopSignals(void (*handler)()) {
   stopHandler = handler;
   SetAction(OnSignal);
