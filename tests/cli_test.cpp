@@ -1,6 +1,5 @@
 // kestrum-cli run as a user or a script runs it, on real files in a scratch directory.
 #include <gtest/gtest.h>
-#include <signal.h>
 
 #include <algorithm>
 #include <chrono>
@@ -152,7 +151,7 @@ TEST_F(Cli, RefusalsPrintTheirTextAndExitThree) {
     EXPECT_EQ(result.err, std::string(c.text) + "\n");
     EXPECT_EQ(result.out, "");
   }
-  const ChildResult gone = Run({dir.path() + "/gone"});
+  const ChildResult gone = Run({dir.File("gone")});
   EXPECT_EQ(gone.status, 3);
   EXPECT_EQ(gone.err, "访问路径时出错\n");
 }
@@ -215,13 +214,13 @@ TEST_F(Cli, AnInterruptStopsTheRunLikeTheStopButton) {
   ScratchDir elsewhere;
   const std::string json = elsewhere.File("result.json");
   const ChildResult result =
-      RunChild(KESTRUM_CLI, {"--json", json, dir.path()}, false, [&](pid_t child) {
+      RunChild(KESTRUM_CLI, {"--json", json, dir.path()}, false, [&](ChildId child) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
         while (!std::filesystem::exists(dir.File("1.kst")) || FileSize(dir.File("1.kst")) == 0) {
           if (std::chrono::steady_clock::now() > deadline) break;
           std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
-        kill(child, SIGINT);
+        InterruptChild(child);
       });
   EXPECT_EQ(result.status, 130) << result.err;
   EXPECT_EQ(LastLine(result.out), "测试已停止, 结果不完整");
@@ -244,6 +243,7 @@ TEST_F(Cli, TheJsonResultCarriesEveryFigure) {
   std::string firstMB(MB, '\0');
   copy.read(firstMB.data(), MB);
   PatchFile(dir.File("1.kst"), 2 * MB, firstMB.data(), 512);  // one sector aliased
+  copy.close();  // Windows removes no file that is open
   std::filesystem::remove(dir.File("data"));
   const std::string json = dir.File("result.json");
 
@@ -295,6 +295,42 @@ TEST_F(Cli, JsonOnStandardOutputLeavesTheTextToStandardError) {
   EXPECT_EQ(why["readsFromMedium"], nullptr);
 }
 
+namespace {
+
+std::string PercentDecoded(const std::string& encoded) {
+  std::string bytes;
+  for (size_t i = 0; i < encoded.size(); ++i) {
+    if (encoded[i] == '%') {
+      bytes += static_cast<char>(std::stoi(encoded.substr(i + 1, 2), nullptr, 16));
+      i += 2;
+    } else {
+      bytes += encoded[i];
+    }
+  }
+  return bytes;
+}
+
+}  // namespace
+
+// A path with characters outside the basic plane arrives whole, on Windows through a UTF-16
+// command line, and comes back whole in the texts and the JSON.
+TEST_F(Cli, APathWithCharactersOutsideTheBasicPlaneArrivesWhole) {
+  const std::string target = dir.File("U盘 \U0001F4BE\U00020000");
+  ASSERT_TRUE(std::filesystem::create_directory(FsPath(target)));
+  const ChildResult result = Run({"--size", "1", "--json", "-", target});
+  EXPECT_EQ(result.status, 0) << result.err;
+  const nlohmann::json r = nlohmann::json::parse(result.out, nullptr, false);
+  ASSERT_FALSE(r.is_discarded()) << result.out;
+  EXPECT_EQ(r["target"], target);
+  EXPECT_EQ(PercentDecoded(r["targetBytes"]), target);
+  EXPECT_EQ(FileSize(PathIn(target, "1.kst")), MB);
+
+  const ChildResult refused = Run({"--json", "-", target});
+  EXPECT_EQ(refused.status, 3);
+  EXPECT_EQ(nlohmann::json::parse(refused.out)["target"], target);
+}
+
+#ifndef _WIN32
 // Linux names may hold any bytes; a JSON reader accepts only UTF-8. The path is shown with
 // U+FFFD for what is not UTF-8 (in the texts as well), and its exact bytes travel beside it.
 TEST_F(Cli, TheJsonResultIsValidUtf8WhateverBytesThePathHolds) {
@@ -305,18 +341,9 @@ TEST_F(Cli, TheJsonResultIsValidUtf8WhateverBytesThePathHolds) {
   const nlohmann::json r = nlohmann::json::parse(result.out, nullptr, false);  // strict
   ASSERT_FALSE(r.is_discarded()) << result.out;
   EXPECT_EQ(r["target"], dir.File("m\uFFFD%e\u00e9 \"\\"));
-  std::string bytes;  // the percent-encoded path decoded
-  const std::string encoded = r["targetBytes"];
-  for (size_t i = 0; i < encoded.size(); ++i) {
-    if (encoded[i] == '%') {
-      bytes += static_cast<char>(std::stoi(encoded.substr(i + 1, 2), nullptr, 16));
-      i += 2;
-    } else {
-      bytes += encoded[i];
-    }
-  }
-  EXPECT_EQ(bytes, target) << encoded;
+  EXPECT_EQ(PercentDecoded(r["targetBytes"]), target) << r["targetBytes"];
 }
+#endif
 
 TEST_F(Cli, WhereMemoryMayAnswerTheReadsACleanRunSaysSoAndExitsWithFour) {
   if (std::string why = WhyNoMemoryFileSystem(); !why.empty()) GTEST_SKIP() << why;
@@ -347,6 +374,7 @@ TEST_F(Cli, WhereMemoryMayAnswerTheReadsACleanRunSaysSoAndExitsWithFour) {
 }
 
 TEST_F(Cli, OnATerminalTheLiveLineIsRedrawnInPlace) {
+  if (std::string why = WhyNoTerminal(); !why.empty()) GTEST_SKIP() << why;
   const ChildResult result = Run({"--size", "1200", dir.path()}, true);
   EXPECT_EQ(result.status, 0);
   // At least one live line was drawn and ended before the final text.

@@ -43,6 +43,7 @@ class Completion : public ScratchTargetTest {
     const RunOutcome outcome = RunWithWorker(options);
     ASSERT_EQ(outcome.messages.size(), 1u);
     TestProgress& p = TestSession.progress;
+    p.perfFrequency = 1000000000;  // the times below are nanoseconds, whatever the counter's tick
     p.writeStartTime = 0;
     p.writeNowTime = 2000000000;
     p.verifyStartTime = 3000000000;
@@ -139,6 +140,7 @@ TEST_F(Completion, ACleanRunThatTheMediumMayNotHaveAnsweredSaysSoPlainly) {
     Language = c.language;
     TestProgress& p = TestSession.progress;
     p = TestProgress();
+    p.perfFrequency = 1000000000;
     p.writeStarted = c.write;
     p.writtenMB = 2;
     p.writeNowTime = 2000000000;

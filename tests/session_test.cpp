@@ -9,7 +9,7 @@
 TEST(TestSession, StartsEmptyWithItsBufferAndTheCounterFrequency) {
   const TestProgress p = CopyProgress();
   EXPECT_EQ(p.perfFrequency, PerfFrequency());
-  EXPECT_EQ(p.perfFrequency, 1000000000);
+  EXPECT_GE(p.perfFrequency, 1000000);  // a tick of a microsecond or less: nanoseconds on Linux
   EXPECT_FALSE(p.stopRequested || p.writeStarted || p.writing || p.verifyStarted || p.verifying ||
                p.firstErrorSeen);
   EXPECT_EQ(p.writtenMB + p.verifiedMB + p.progressTotalMB + p.okSectors + p.overwrittenSectors +

@@ -1,9 +1,9 @@
 // Another process that holds a file open under an exclusive lock, as a second program using a
-// test file would, until the holder is destroyed.
+// test file would, until the holder is destroyed. On Windows, where an open without sharing
+// excludes every other, a handle of this process stands for it.
 #pragma once
 
-#include <sys/types.h>
-
+#include <cstdint>
 #include <string>
 
 class OtherProcessHoldingFile {
@@ -14,6 +14,10 @@ class OtherProcessHoldingFile {
   OtherProcessHoldingFile& operator=(const OtherProcessHoldingFile&) = delete;
 
  private:
-  pid_t child_ = -1;
+#ifdef _WIN32
+  intptr_t handle_ = -1;  // the HANDLE that holds the file
+#else
+  int child_ = -1;    // the process id of the holder
   int release_ = -1;  // closing it lets the child end
+#endif
 };

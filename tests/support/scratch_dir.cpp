@@ -1,5 +1,6 @@
 #include "tests/support/scratch_dir.h"
 
+#include <algorithm>
 #include <random>
 #include <stdexcept>
 
@@ -16,7 +17,10 @@ std::string PathIn(const std::string& directory, const std::string& name) {
 
 ScratchDir::ScratchDir() : ScratchDir(KESTRUM_SCRATCH_DIR) {}
 
-ScratchDir::ScratchDir(const std::string& parent) {
+ScratchDir::ScratchDir(const std::string& given) {
+  // On Windows the parent may come with '/', as CMake names the build's directories.
+  std::string parent = given;
+  std::replace(parent.begin(), parent.end(), '/', static_cast<char>(kPathSeparator));
   std::filesystem::create_directories(FsPath(parent));
   std::random_device seed;
   std::mt19937_64 random(seed());

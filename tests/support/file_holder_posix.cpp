@@ -1,11 +1,11 @@
-#include "tests/support/file_holder.h"
-
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <stdexcept>
+
+#include "tests/support/file_holder.h"
 
 OtherProcessHoldingFile::OtherProcessHoldingFile(const std::string& path) {
   int ready[2], release[2];

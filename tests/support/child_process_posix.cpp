@@ -1,15 +1,16 @@
-#include "tests/support/child_process.h"
-
 #include <fcntl.h>
 #include <grp.h>
 #include <poll.h>
 #include <pty.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cstring>
 #include <stdexcept>
+
+#include "tests/support/child_process.h"
 
 namespace {
 
@@ -48,7 +49,7 @@ void BecomeUser(const UserIds& user) {
 }  // namespace
 
 ChildResult RunChild(const std::string& program, const std::vector<std::string>& arguments,
-                     bool terminal, const std::function<void(pid_t)>& whileRunning,
+                     bool terminal, const std::function<void(ChildId)>& whileRunning,
                      const std::optional<UserIds>& user) {
   std::vector<char*> argv{const_cast<char*>(program.c_str())};
   for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
@@ -91,3 +92,7 @@ ChildResult RunChild(const std::string& program, const std::vector<std::string>&
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   return result;
 }
+
+std::string WhyNoTerminal() { return ""; }
+
+void InterruptChild(ChildId child) { kill(child, SIGINT); }

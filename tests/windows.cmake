@@ -1,0 +1,71 @@
+# The tests of the Windows build (cmake/mingw-w64.cmake), run under Wine through
+# CMAKE_CROSSCOMPILING_EMULATOR: those of everything below the dialogs that need no more than
+# Windows has. Left out: the fake media and loop devices (FUSE, loop devices and mounts are
+# Linux's), the free space of root and quotas, the layers beneath a Linux file system, the
+# package and the manual pages, and the dialogs (Qt, tests/ui/).
+
+# googletest from Debian's sources (package googletest), built with this toolchain.
+set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)
+add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+include(GoogleTest)
+
+# The JSON reader of the tests is a header library of the host; its directory is lent alone,
+# never the host's other headers.
+find_path(KESTRUM_JSON_HEADERS nlohmann/json.hpp PATHS /usr/include NO_CMAKE_FIND_ROOT_PATH
+  REQUIRED)
+file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/json-headers)
+file(CREATE_LINK ${KESTRUM_JSON_HEADERS}/nlohmann ${CMAKE_BINARY_DIR}/json-headers/nlohmann
+  SYMBOLIC)
+
+# Wine reaches the build's Linux paths through the drive Z:, which it maps to /.
+set(kestrum_wine_root "Z:")
+
+add_library(kestrum_test_support STATIC
+  support/child_process_win32.cpp
+  support/file_holder_win32.cpp
+  support/memory_file_system_win32.cpp
+  support/notify_recorder.cpp
+  support/pattern_files.cpp
+  support/scratch_dir.cpp
+  support/session_fixture.cpp
+)
+target_link_libraries(kestrum_test_support PUBLIC kestrum_results GTest::gtest)
+target_compile_definitions(kestrum_test_support PUBLIC
+  KESTRUM_SCRATCH_DIR="${kestrum_wine_root}${CMAKE_BINARY_DIR}/scratch")
+
+# As on Linux: one executable per file, every test case in a process of its own, found when the
+# tests run (under Wine) rather than when they are built.
+function(kestrum_windows_test name label)
+  add_executable(${name} ${name}.cpp)
+  target_link_libraries(${name} PRIVATE kestrum_test_support GTest::gtest_main)
+  gtest_discover_tests(${name} PROPERTIES LABELS ${label} TIMEOUT 900 ${ARGN}
+    DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120)
+endfunction()
+
+foreach(name text_test session_test pattern_test pattern_kernels_test alias_map_test
+    sector_check_test engine_error_test capacity_test format_test progress_report_test)
+  kestrum_windows_test(${name} unit)
+endforeach()
+foreach(name file_test kst_files_test write_pass_test sample_check_test verify_pass_test
+    run_driver_test target_status_test completion_test start_run_test storage_layers_win32_test)
+  kestrum_windows_test(${name} io)
+endforeach()
+
+# A volume that fills up: a small file system that scripts/build-windows.sh maps as a drive,
+# one test at a time.
+kestrum_windows_test(full_volume_win32_test io RESOURCE_LOCK small_volume)
+
+# kestrum-cli.exe started as a Windows program.
+kestrum_windows_test(cli_test io)
+target_include_directories(cli_test PRIVATE ${CMAKE_BINARY_DIR}/json-headers)
+target_compile_definitions(cli_test PRIVATE
+  KESTRUM_CLI="${kestrum_wine_root}$<TARGET_FILE:kestrum-cli>")
+add_dependencies(cli_test kestrum-cli)
+
+add_executable(sector_check_fuzz_replay fuzz/sector_check_fuzz.cpp fuzz/replay_main.cpp)
+target_link_libraries(sector_check_fuzz_replay PRIVATE kestrum_test_support)
+add_test(NAME sector_check_fuzz_replay
+  COMMAND sector_check_fuzz_replay ${kestrum_wine_root}${CMAKE_CURRENT_SOURCE_DIR}/fuzz/corpus)
+set_tests_properties(sector_check_fuzz_replay PROPERTIES LABELS unit TIMEOUT 900)
