@@ -1,6 +1,27 @@
 // The parts of File that are the same on every platform, on the steps each platform provides.
 #include "platform/file.h"
 
+#include <atomic>
+
+#include "platform/file_test_seams.h"
+
+namespace {
+
+std::atomic<bool> forceCachedIo{false};
+std::atomic<unsigned> lockFailure{0};
+
+}  // namespace
+
+void File::ForceCachedIoForTesting(bool force) { forceCachedIo = force; }
+
+void File::FailLockingForTesting(unsigned error) { lockFailure = error; }
+
+bool CachedIoForcedForTesting() { return forceCachedIo; }
+
+unsigned LockFailureForTesting() { return lockFailure; }
+
+File::~File() { Close(); }
+
 unsigned File::Read(void* buffer, size_t size, size_t* bytesRead) {
   // A read may stop short of the end of the file, at an unreadable sector for one; reading on
   // brings back the error itself instead of a block that merely looks cut.

@@ -35,30 +35,24 @@ target_link_libraries(kestrum_test_support PUBLIC kestrum_results GTest::gtest)
 target_compile_definitions(kestrum_test_support PUBLIC
   KESTRUM_SCRATCH_DIR="${kestrum_wine_root}${CMAKE_BINARY_DIR}/scratch")
 
-# As on Linux: one executable per file, every test case in a process of its own, found when the
-# tests run (under Wine) rather than when they are built.
-function(kestrum_windows_test name label)
-  add_executable(${name} ${name}.cpp)
-  target_link_libraries(${name} PRIVATE kestrum_test_support GTest::gtest_main)
-  gtest_discover_tests(${name} PROPERTIES LABELS ${label} TIMEOUT 900 ${ARGN}
-    DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120)
-endfunction()
+# The test cases are found when the tests run (under Wine), not when they are built.
+set(kestrum_test_discovery DISCOVERY_MODE PRE_TEST)
 
 foreach(name text_test session_test pattern_test pattern_kernels_test alias_map_test
     sector_check_test engine_error_test capacity_test format_test progress_report_test)
-  kestrum_windows_test(${name} unit)
+  kestrum_test(${name} unit)
 endforeach()
 foreach(name file_test kst_files_test write_pass_test sample_check_test verify_pass_test
     run_driver_test target_status_test completion_test start_run_test storage_layers_win32_test)
-  kestrum_windows_test(${name} io)
+  kestrum_test(${name} io)
 endforeach()
 
 # A volume that fills up: a small file system that scripts/build-windows.sh maps as a drive,
 # one test at a time.
-kestrum_windows_test(full_volume_win32_test io RESOURCE_LOCK small_volume)
+kestrum_test(full_volume_win32_test io RESOURCE_LOCK small_volume)
 
 # kestrum-cli.exe started as a Windows program.
-kestrum_windows_test(cli_test io)
+kestrum_test(cli_test io)
 target_include_directories(cli_test PRIVATE ${CMAKE_BINARY_DIR}/json-headers)
 target_compile_definitions(cli_test PRIVATE
   KESTRUM_CLI="${kestrum_wine_root}$<TARGET_FILE:kestrum-cli>")

@@ -3,17 +3,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <string>
 
 #include "platform/file.h"
+#include "platform/file_test_seams.h"
 #include "platform/posix/storage_layers_posix.h"
 #include "platform/text.h"
 
 namespace {
-
-std::atomic<bool> forceCachedIo{false};
-std::atomic<unsigned> lockFailure{0};
 
 // Opens without following a final symbolic link and without blocking on a pipe. Returns the
 // descriptor, or -1 with the error.
@@ -36,7 +33,7 @@ unsigned CheckRegularFile(int fd) {
 }
 
 unsigned LockExclusively(int fd) {
-  if (unsigned failure = lockFailure) return failure;
+  if (unsigned failure = LockFailureForTesting()) return failure;
   if (flock(fd, LOCK_EX | LOCK_NB) == 0) return 0;
   return errno == EWOULDBLOCK ? EBUSY : errno;
 }
@@ -68,12 +65,6 @@ void RemoveCreatedFile(const std::string& path, int fd) {
 
 }  // namespace
 
-void File::ForceCachedIoForTesting(bool force) { forceCachedIo = force; }
-
-void File::FailLockingForTesting(unsigned error) { lockFailure = error; }
-
-File::~File() { Close(); }
-
 unsigned File::Open(const wchar_t* path, Mode mode) {
   const bool creating = mode == Mode::kCreateNewReadWrite;
   const std::string name = Utf8FromWide(path);
@@ -84,7 +75,7 @@ unsigned File::Open(const wchar_t* path, Mode mode) {
 
   error = CheckRegularFile(fd);
   if (error == 0) error = LockExclusively(fd);
-  if (error == 0) error = SetStatusFlags(fd, !forceCachedIo);
+  if (error == 0) error = SetStatusFlags(fd, !CachedIoForcedForTesting());
   // Cached pages are dropped before reading whether or not O_DIRECT was accepted: some file
   // systems accept it and still answer reads from the cache (ext4 journalling file data).
   if (error == 0 && !creating) error = DropCachedPages(fd);

@@ -4,15 +4,12 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <atomic>
 
 #include "platform/file.h"
+#include "platform/file_test_seams.h"
 #include "platform/win32/storage_layers_win32.h"
 
 namespace {
-
-std::atomic<bool> forceCachedIo{false};
-std::atomic<unsigned> lockFailure{0};
 
 HANDLE AsHandle(intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
 
@@ -37,15 +34,9 @@ void RemoveCreatedFile(HANDLE file) {
 
 }  // namespace
 
-void File::ForceCachedIoForTesting(bool force) { forceCachedIo = force; }
-
-void File::FailLockingForTesting(unsigned error) { lockFailure = error; }
-
-File::~File() { Close(); }
-
 unsigned File::Open(const wchar_t* path, Mode mode) {
   const bool creating = mode == Mode::kCreateNewReadWrite;
-  const bool cached = forceCachedIo;
+  const bool cached = CachedIoForcedForTesting();
   const HANDLE file = CreateFileW(
       path, creating ? GENERIC_READ | GENERIC_WRITE | DELETE : GENERIC_READ, 0, nullptr,
       creating ? CREATE_NEW : OPEN_EXISTING,
@@ -54,7 +45,7 @@ unsigned File::Open(const wchar_t* path, Mode mode) {
   if (file == INVALID_HANDLE_VALUE) return GetLastError();
 
   unsigned error = CheckPlainFile(file);
-  if (error == 0) error = lockFailure;
+  if (error == 0) error = LockFailureForTesting();
   if (error != 0) {
     if (creating) RemoveCreatedFile(file);
     CloseHandle(file);
