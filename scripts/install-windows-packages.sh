@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that the Windows build and its tests under Wine need. Sourced by
+# build-windows.sh; uses sudo when not run as root.
+set -euo pipefail
+
+kestrum_windows_packages=(
+  cmake ninja-build
+  g++-mingw-w64-x86-64-posix   # the cross compiler, with the POSIX threads std::thread needs
+  wine wine64                  # runs the tests and kestrum-cli.exe
+  googletest                   # googletest's sources, built with the cross compiler
+  nlohmann-json3-dev           # the tests read kestrum-cli's JSON result
+  e2fsprogs util-linux mount   # the small volume of the full-volume tests, on a loop device
+)
+
+kestrum_sudo=""
+if [ "$(id -u)" -ne 0 ]; then kestrum_sudo="sudo"; fi
+
+if ! dpkg -s "${kestrum_windows_packages[@]}" >/dev/null 2>&1; then
+  export DEBIAN_FRONTEND=noninteractive
+  $kestrum_sudo apt-get install -y "${kestrum_windows_packages[@]}" ||
+    { $kestrum_sudo apt-get update &&
+      $kestrum_sudo apt-get install -y "${kestrum_windows_packages[@]}"; }
+fi
