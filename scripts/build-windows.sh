@@ -32,6 +32,8 @@ echo "=== windows: build ==="
 cmake --preset windows
 cmake --build --preset windows -j "$(nproc)"
 mkdir -p dist/windows
+# The programs, without their debugging symbols. (kestrum.exe joins once the dialogs are built
+# for Windows.)
 x86_64-w64-mingw32-strip -o dist/windows/kestrum-cli.exe "$build/cli/kestrum-cli.exe"
 built=$(date +%s)
 

@@ -2,7 +2,9 @@
 # CMAKE_CROSSCOMPILING_EMULATOR: those of everything below the dialogs that need no more than
 # Windows has. Left out: the fake media and loop devices (FUSE, loop devices and mounts are
 # Linux's), the free space of root and quotas, the layers beneath a Linux file system, the
-# package and the manual pages, and the dialogs (Qt, tests/ui/).
+# package and the manual pages, and the dialogs (Qt, tests/ui/). Run them through
+# scripts/build-windows.sh: it starts Wine's server and services apart from the tests first, since
+# a service that a test's Wine started would hold the test's output open.
 
 # googletest from Debian's sources (package googletest), built with this toolchain.
 set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
@@ -63,3 +65,6 @@ target_link_libraries(sector_check_fuzz_replay PRIVATE kestrum_test_support)
 add_test(NAME sector_check_fuzz_replay
   COMMAND sector_check_fuzz_replay ${kestrum_wine_root}${CMAKE_CURRENT_SOURCE_DIR}/fuzz/corpus)
 set_tests_properties(sector_check_fuzz_replay PROPERTIES LABELS unit TIMEOUT 900)
+
+# The dialogs: kestrum.exe driven by a program of its own on a virtual X display.
+add_subdirectory(win32_ui)
