@@ -4,6 +4,7 @@
 
 #include <string>
 
-// The first existing directory of those the desktop mounts media under: /run/media/USER,
-// /media/USER, /media. Empty when none exists.
+// On POSIX, the first existing directory of those the desktop mounts media under:
+// /run/media/USER, /media/USER, /media. On Windows, the root of the first drive of removable
+// media that holds one. Empty when there is none.
 std::wstring RemovableMediaDirectory();

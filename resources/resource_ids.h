@@ -2,9 +2,11 @@
 // and the dialog templates that build them.
 #pragma once
 
-// Standard commands.
+// Standard commands; the Windows headers define them as macros of the same values.
+#ifndef IDOK
 inline constexpr int IDOK = 1;
 inline constexpr int IDCANCEL = 2;
+#endif
 
 // Menus, strings, icons and dialogs.
 inline constexpr int IDM_ABOUTBOX = 0x10;

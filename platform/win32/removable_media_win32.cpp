@@ -1,5 +1,21 @@
+#include <windows.h>
+
 #include "platform/removable_media.h"
 
-// Windows gives removable media drive letters of their own, and the shell's folder browser
-// shows them wherever it starts.
-std::wstring RemovableMediaDirectory() { return std::wstring(); }
+std::wstring RemovableMediaDirectory() {
+  // The first drive of removable media that holds a medium: a stick just plugged in gets the
+  // next free letter, and a card reader without a card answers no volume query.
+  const DWORD drives = GetLogicalDrives();
+  for (wchar_t letter = L'A'; letter <= L'Z'; ++letter) {
+    if ((drives & (DWORD{1} << (letter - L'A'))) == 0) continue;
+    const std::wstring root = std::wstring(1, letter) + L":\\";
+    if (GetDriveTypeW(root.c_str()) != DRIVE_REMOVABLE) continue;
+    // Without this, Windows asks the user to insert a medium into an empty drive.
+    const UINT previous = SetErrorMode(SEM_FAILCRITICALERRORS);
+    const bool ready =
+        GetVolumeInformationW(root.c_str(), nullptr, 0, nullptr, nullptr, nullptr, nullptr, 0);
+    SetErrorMode(previous);
+    if (ready) return root;
+  }
+  return std::wstring();
+}

@@ -1,0 +1,266 @@
+// Drives kestrum.exe as a user would, from a process of its own: chooses a folder in the
+// shell's folder browser, writes and verifies a few MByte, reads the completion text from the
+// progress dialog and checks the copy to the clipboard, the About box of the system menu and
+// the language switch; takes screenshots of the dialogs on the way. Runs under Wine on a
+// virtual X display (tests/win32_ui/run_gui_test.sh) as well as on Windows.
+//
+// Usage: kestrum_gui_driver KESTRUM_EXE TARGET_DIRECTORY [SCREENSHOT_DIRECTORY]
+// Exit status 0 when every check held; each failed check is printed.
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "resources/resource_ids.h"
+#include "tests/win32_ui/screenshot_win32.h"
+#include "ui/win32/window_handle.h"
+
+namespace {
+
+constexpr int kWaitMilliseconds = 60000;
+int failures = 0;
+
+// Prints `text` as UTF-8, whatever the console's code page.
+void Print(std::FILE* stream, const std::wstring& text) {
+  const int bytes = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
+  std::string utf8(static_cast<size_t>(bytes), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, utf8.data(), bytes, nullptr, nullptr);
+  std::fputs(utf8.c_str(), stream);
+  std::fflush(stream);
+}
+
+void Fail(const std::wstring& what) {
+  ++failures;
+  Print(stderr, L"FAIL: " + what + L"\n");
+}
+
+std::wstring Text(HWND window) {
+  std::vector<wchar_t> text(static_cast<size_t>(SendMessageW(window, WM_GETTEXTLENGTH, 0, 0)) + 1);
+  SendMessageW(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()));
+  return text.data();
+}
+
+std::wstring ItemText(HWND dialog, int id) { return Text(GetDlgItem(dialog, id)); }
+
+// Brings `window` to the front, fully drawn, and saves it as `name`.bmp in `directory` (if one
+// is given).
+void Screenshot(HWND window, const std::wstring& directory, const std::wstring& name) {
+  if (directory.empty()) return;
+  SetForegroundWindow(window);
+  RedrawWindow(window, nullptr, nullptr,
+               RDW_FRAME | RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  Sleep(500);
+  if (!SaveWindowAsBitmap(window, directory + L"\\" + name + L".bmp")) {
+    Fail(L"cannot save the screenshot " + name);
+  }
+}
+
+// A click as the button gets it from the mouse; it is handled in kestrum's own message loop.
+void Click(HWND dialog, int id) { PostMessageW(GetDlgItem(dialog, id), BM_CLICK, 0, 0); }
+
+bool ClassIs(HWND window, const wchar_t* name) {
+  wchar_t className[64] = {};
+  GetClassNameW(window, className, 64);
+  return lstrcmpiW(className, name) == 0;
+}
+
+struct WindowQuery {
+  DWORD process;
+  std::wstring caption;
+  std::vector<HWND> skip;
+  HWND found = nullptr;
+};
+
+BOOL CALLBACK MatchWindow(HWND window, LPARAM parameter) {
+  auto* query = reinterpret_cast<WindowQuery*>(parameter);
+  DWORD process = 0;
+  GetWindowThreadProcessId(window, &process);
+  if (process != query->process || !IsWindowVisible(window) || !ClassIs(window, L"#32770")) {
+    return TRUE;
+  }
+  for (HWND skipped : query->skip) {
+    if (skipped == window) return TRUE;
+  }
+  if (!query->caption.empty() && Text(window) != query->caption) return TRUE;
+  query->found = window;
+  return FALSE;
+}
+
+// Waits for a visible dialog of `process` with `caption` (any caption when empty) that is not
+// one of `skip`. Null when none came.
+HWND WaitForDialog(DWORD process, const std::wstring& caption, std::vector<HWND> skip = {}) {
+  for (int waited = 0; waited < kWaitMilliseconds; waited += 50) {
+    WindowQuery query{process, caption, skip};
+    EnumWindows(MatchWindow, reinterpret_cast<LPARAM>(&query));
+    if (query.found != nullptr) return query.found;
+    Sleep(50);
+  }
+  Fail(L"no dialog '" + caption + L"' came");
+  return nullptr;
+}
+
+bool WaitUntil(const std::function<bool()>& holds) {
+  for (int waited = 0; waited < kWaitMilliseconds; waited += 50) {
+    if (holds()) return true;
+    Sleep(50);
+  }
+  return false;
+}
+
+bool ExpectText(HWND dialog, int id, const std::wstring& expected) {
+  if (WaitUntil([&] { return ItemText(dialog, id) == expected; })) return true;
+  Fail(L"control " + std::to_wstring(id) + L" shows '" + ItemText(dialog, id) + L"', not '" +
+       expected + L"'");
+  return false;
+}
+
+// The first child of `window` for which `matches` holds, or null.
+HWND FindChild(HWND window, const std::function<bool(HWND)>& matches) {
+  struct Search {
+    const std::function<bool(HWND)>& matches;
+    HWND found = nullptr;
+  } search{matches};
+  EnumChildWindows(
+      window,
+      [](HWND child, LPARAM parameter) -> BOOL {
+        auto* search = reinterpret_cast<Search*>(parameter);
+        if (!search->matches(child)) return TRUE;
+        search->found = child;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+std::wstring ClipboardText() {
+  std::wstring text;
+  if (!OpenClipboard(nullptr)) return text;
+  if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+    text = static_cast<const wchar_t*>(GlobalLock(data));
+    GlobalUnlock(data);
+  }
+  CloseClipboard();
+  return text;
+}
+
+// Chooses the first folder on the medium where the folder browser starts, as a user does with
+// the keyboard: the right arrow opens the medium's branch of the tree, and again steps into its
+// first folder.
+// Returns whether the main dialog then shows `target` as its path.
+bool ChooseFolder(DWORD process, HWND main, const std::wstring& target) {
+  Click(main, IDC_SELECT_PATH);
+  HWND browser = WaitForDialog(process, L"", {main});
+  if (browser == nullptr) return false;
+  HWND tree = FindChild(browser, [](HWND item) { return ClassIs(item, L"SysTreeView32"); });
+  if (tree == nullptr) {
+    Fail(L"the folder browser has no tree of folders");
+    return false;
+  }
+  Sleep(1500);  // the browser selects the start folder once it has filled its tree
+  for (int step = 0; step < 2; ++step) {
+    PostMessageW(tree, WM_KEYDOWN, VK_RIGHT, 1);
+    PostMessageW(tree, WM_KEYUP, VK_RIGHT, 0xC0000001);
+    Sleep(500);  // and fills a branch as it opens
+  }
+  Click(browser, IDOK);
+  return ExpectText(main, IDC_PATH_LABEL, target);
+}
+
+// Answers the message box that a start shows before a partial test, and waits for the run.
+HWND StartWriteTest(DWORD process, HWND main) {
+  Click(main, IDC_WRITE_VERIFY);
+  HWND note = WaitForDialog(process, L"kestrum");
+  if (note == nullptr) return nullptr;
+  Click(note, IDOK);
+  return WaitForDialog(process, L"Kestrum | 执行中");
+}
+
+void Run(const std::wstring& program, const std::wstring& target, const std::wstring& shots) {
+  STARTUPINFOW startup = {};
+  startup.cb = sizeof(startup);
+  PROCESS_INFORMATION child = {};
+  std::wstring commandLine = L"\"" + program + L"\"";
+  if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                      nullptr, &startup, &child)) {
+    return Fail(L"cannot start " + program);
+  }
+  CloseHandle(child.hThread);
+  const DWORD process = child.dwProcessId;
+
+  HWND main = WaitForDialog(process, L"Kestrum");
+  if (main != nullptr) {
+    ExpectText(main, IDC_PATH_LABEL, L"(未选择)");
+    Screenshot(main, shots, L"windows-main-no-target");
+
+    // Never a test in a folder the test did not mean.
+    if (!ChooseFolder(process, main, target)) {
+      PostMessageW(main, WM_CLOSE, 0, 0);
+      main = nullptr;
+    }
+  }
+  if (main != nullptr) {
+    ExpectText(main, IDC_FILE_STATUS, L"此路径没有测试用文件存在");
+    SendMessageW(GetDlgItem(main, IDC_SIZE_MB), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"3"));
+    if (SendDlgItemMessageW(main, IDC_ONLY_SIZE, BM_GETCHECK, 0, 0) != BST_CHECKED) {
+      Fail(L"typing a size does not choose it");
+    }
+
+    if (HWND progress = StartWriteTest(process, main)) {
+      ExpectText(progress, IDCANCEL, L"OK");
+      const std::wstring result = ItemText(progress, IDC_RESULT_TEXT);
+      if (result.find(L"测试已完成,没有发现错误.\r\n现在可以删除测试用文件 *.kst 或再次进行测试") ==
+              std::wstring::npos ||
+          result.find(L"写入速度: ") == std::wstring::npos ||
+          result.find(L"读取速度: ") == std::wstring::npos) {
+        Fail(L"the progress dialog ends with '" + result + L"'");
+      }
+      if (SendDlgItemMessageW(progress, IDC_PROGRESS_BAR, PBM_GETSTATE, 0, 0) != PBST_NORMAL) {
+        Fail(L"the bar of a clean run is not in its normal state");
+      }
+      Screenshot(progress, shots, L"windows-progress");
+      Click(progress, IDC_COPY);
+      if (!WaitUntil([&] { return ClipboardText() == result; })) {
+        Fail(L"the clipboard holds '" + ClipboardText() + L"'");
+      }
+      Click(progress, IDCANCEL);
+    }
+    ExpectText(main, IDC_FILE_STATUS, L"存在测试用文件: 3 MByte");
+
+    // The About box hangs in the system menu.
+    PostMessageW(main, WM_SYSCOMMAND, IDM_ABOUTBOX, 0);
+    if (HWND about = WaitForDialog(process, L"Kestrum", {main})) {
+      if (FindChild(about, [](HWND item) { return Text(item) == L"Kestrum  V1.4"; }) == nullptr) {
+        Fail(L"the About box does not name the program and its version");
+      }
+      Click(about, IDOK);
+    }
+
+    Click(main, IDC_LANGUAGE_1);
+    ExpectText(main, IDC_SELECT_PATH, L"選擇路徑");
+    ExpectText(main, IDC_FILE_STATUS, L"存在測試用檔案: 3 MByte.");
+    Screenshot(main, shots, L"windows-main-language-1");
+    PostMessageW(main, WM_CLOSE, 0, 0);
+  }
+
+  if (WaitForSingleObject(child.hProcess, kWaitMilliseconds) != WAIT_OBJECT_0) {
+    Fail(L"kestrum.exe did not end");
+    TerminateProcess(child.hProcess, 1);
+  }
+  DWORD exitCode = 1;
+  GetExitCodeProcess(child.hProcess, &exitCode);
+  if (exitCode != 0) Fail(L"kestrum.exe ended with " + std::to_wstring(exitCode));
+  CloseHandle(child.hProcess);
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t* argv[]) {
+  if (argc < 3) {
+    Print(stderr, std::wstring(L"usage: ") + argv[0] +
+                      L" KESTRUM_EXE TARGET_DIRECTORY [SCREENSHOT_DIRECTORY]\n");
+    return 2;
+  }
+  Run(argv[1], argv[2], argc > 3 ? argv[3] : L"");
+  if (failures == 0) Print(stdout, L"every check held\n");
+  return failures == 0 ? 0 : 1;
+}

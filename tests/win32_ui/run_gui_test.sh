@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# Runs kestrum.exe under Wine on a virtual X display of its own and drives it with
+# kestrum_gui_driver.exe: a folder chosen in the shell's folder browser, a write test of a few
+# MByte, its completion text, the clipboard, the About box, the language switch. With a fourth
+# argument, the screenshots the driver takes go there as PNG files.
+# Usage: run_gui_test.sh DRIVER_EXE KESTRUM_EXE WORK_DIR [SCREENSHOT_DIR]
+set -euo pipefail
+driver=$1 program=$2 work=$3 shots=${4:-}
+rm -rf "$work"
+mkdir -p "$work/bmp"
+# The medium: drive E:, removable, so that the folder browser starts there. The test files go
+# into a folder whose name lies outside the basic plane, so that the dialogs carry surrogate
+# pairs whole.
+mkdir -p "$work/medium/U盘𠮷"
+
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb=$!
+export WINEPREFIX=$work/prefix WINEDEBUG=-all LANG=C.UTF-8
+cleanup() {
+  wineserver -k 2>/dev/null || true
+  kill "$xvfb" 2>/dev/null || true
+}
+trap cleanup EXIT
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+export DISPLAY=:$(cat "$work/display")
+
+# A fresh prefix that looks like a Chinese desktop of Windows: the dialogs on one virtual
+# desktop drawn by Wine itself (window frames included), Wine's own fonts, and the system fonts
+# linked for Chinese, as Windows links its own.
+wineboot -i >/dev/null 2>&1
+cp /usr/share/wine/fonts/*.ttf "$WINEPREFIX/drive_c/windows/Fonts/"
+key='HKLM\Software\Microsoft\Windows NT\CurrentVersion'
+wine reg add "$key\\FontSubstitutes" /v 'MS Shell Dlg' /d 'Noto Sans CJK SC' /f >/dev/null
+wine reg add "$key\\FontLink\\SystemLink" /v Tahoma /t REG_MULTI_SZ \
+  /d 'NotoSansCJK-Regular.ttc,Noto Sans CJK SC' /f >/dev/null
+wine reg add "$key\\FontLink\\SystemLink" /v 'Tahoma Bold' /t REG_MULTI_SZ \
+  /d 'NotoSansCJK-Bold.ttc,Noto Sans CJK SC Bold' /f >/dev/null
+ln -s "$work/medium" "$WINEPREFIX/dosdevices/e:"
+wine reg add 'HKLM\Software\Wine\Drives' /v e: /d floppy /f >/dev/null
+wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f >/dev/null
+wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 800x560 /f >/dev/null
+
+# The drive types are read when Wine starts.
+wineserver -k
+wineserver -w
+
+status=0
+wine "$driver" "$program" 'E:\U盘𠮷' "$(winepath -w "$work/bmp")" || status=$?
+if [ -n "$shots" ]; then
+  for bmp in "$work"/bmp/*.bmp; do
+    convert "$bmp" "$shots/$(basename "${bmp%.bmp}").png"
+  done
+fi
+exit "$status"
