@@ -27,6 +27,8 @@ ScratchDir::ScratchDir(const std::string& given) {
   for (int attempt = 0; attempt < 100; ++attempt) {
     const std::string candidate = PathIn(parent, "test" + std::to_string(random() % 1000000000));
     if (std::filesystem::create_directory(FsPath(candidate))) {
+      // The owner's alone, as mkdtemp makes it.
+      std::filesystem::permissions(FsPath(candidate), std::filesystem::perms::owner_all);
       path_ = candidate;
       return;
     }
