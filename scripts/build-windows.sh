@@ -24,7 +24,12 @@ cleanup() {
 trap cleanup EXIT
 
 # One wine server and the prefix's own services for the whole run, started apart from the tests'
-# output: a service started by a test would inherit its pipes and hold them open.
+# output: a service started by a test would inherit its pipes and hold them open. The prefix is
+# made first (its server then ends by itself), since the server needs it.
+if [ ! -d "$WINEPREFIX" ]; then
+  wine cmd /c exit </dev/null >/dev/null 2>&1
+  wineserver -w
+fi
 wineserver -p </dev/null >/dev/null 2>&1 || true  # one may be running already
 wine cmd /c exit </dev/null >/dev/null 2>&1
 
