@@ -8,6 +8,7 @@ kestrum_windows_packages=(
   g++-mingw-w64-x86-64-posix   # the cross compiler, with the POSIX threads std::thread needs
   wine wine64                  # runs the tests and kestrum-cli.exe
   googletest                   # googletest's sources, built with the cross compiler
+  librsvg2-bin icoutils        # kestrum.exe's icon, made from resources/kestrum.svg
   nlohmann-json3-dev           # the tests read kestrum-cli's JSON result
   e2fsprogs util-linux mount   # the small volume of the full-volume tests, on a loop device
 )

@@ -6,13 +6,6 @@
 # scripts/build-windows.sh: it starts Wine's server and services apart from the tests first, since
 # a service that a test's Wine started would hold the test's output open.
 
-# googletest from Debian's sources (package googletest), built with this toolchain.
-set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
-set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
-set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)
-add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
-include(GoogleTest)
-
 # The JSON reader of the tests is a header library of the host; its directory is lent alone,
 # never the host's other headers.
 find_path(KESTRUM_JSON_HEADERS nlohmann/json.hpp PATHS /usr/include NO_CMAKE_FIND_ROOT_PATH
@@ -21,21 +14,11 @@ file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/json-headers)
 file(CREATE_LINK ${KESTRUM_JSON_HEADERS}/nlohmann ${CMAKE_BINARY_DIR}/json-headers/nlohmann
   SYMBOLIC)
 
-# Wine reaches the build's Linux paths through the drive Z:, which it maps to /.
-set(kestrum_wine_root "Z:")
-
-add_library(kestrum_test_support STATIC
+target_sources(kestrum_test_support PRIVATE
   support/child_process_win32.cpp
   support/file_holder_win32.cpp
   support/memory_file_system_win32.cpp
-  support/notify_recorder.cpp
-  support/pattern_files.cpp
-  support/scratch_dir.cpp
-  support/session_fixture.cpp
 )
-target_link_libraries(kestrum_test_support PUBLIC kestrum_results GTest::gtest)
-target_compile_definitions(kestrum_test_support PUBLIC
-  KESTRUM_SCRATCH_DIR="${kestrum_wine_root}${CMAKE_BINARY_DIR}/scratch")
 
 # The test cases are found when the tests run (under Wine), not when they are built.
 set(kestrum_test_discovery DISCOVERY_MODE PRE_TEST)
@@ -57,13 +40,13 @@ kestrum_test(full_volume_win32_test io RESOURCE_LOCK small_volume)
 kestrum_test(cli_test io)
 target_include_directories(cli_test PRIVATE ${CMAKE_BINARY_DIR}/json-headers)
 target_compile_definitions(cli_test PRIVATE
-  KESTRUM_CLI="${kestrum_wine_root}$<TARGET_FILE:kestrum-cli>")
+  KESTRUM_CLI="${kestrum_build_root}$<TARGET_FILE:kestrum-cli>")
 add_dependencies(cli_test kestrum-cli)
 
 add_executable(sector_check_fuzz_replay fuzz/sector_check_fuzz.cpp fuzz/replay_main.cpp)
 target_link_libraries(sector_check_fuzz_replay PRIVATE kestrum_test_support)
 add_test(NAME sector_check_fuzz_replay
-  COMMAND sector_check_fuzz_replay ${kestrum_wine_root}${CMAKE_CURRENT_SOURCE_DIR}/fuzz/corpus)
+  COMMAND sector_check_fuzz_replay ${kestrum_build_root}${CMAKE_CURRENT_SOURCE_DIR}/fuzz/corpus)
 set_tests_properties(sector_check_fuzz_replay PROPERTIES LABELS unit TIMEOUT 900)
 
 # The dialogs: kestrum.exe driven by a program of its own on a virtual X display.
