@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Cross-builds Kestrum for 64-bit Windows with mingw-w64 (the `windows` preset), statically
-# linked, puts kestrum-cli.exe into dist/windows/, and runs the Windows tests (labels unit and
-# io) under Wine. Wine keeps its files in build/windows/wineprefix, never in ~/.wine. Where it
+# linked, puts kestrum.exe and kestrum-cli.exe into dist/windows/, and runs the Windows tests
+# (labels unit, io and ui: the dialogs driven on a virtual X display) under Wine. Wine keeps its files in build/windows/wineprefix, never in ~/.wine. Where it
 # runs as root with loop devices, a small ext4 volume of its own is mapped as drive X: for the
 # tests of a volume that fills up; elsewhere those tests say so and skip.
 set -euo pipefail
@@ -37,8 +37,8 @@ echo "=== windows: build ==="
 cmake --preset windows
 cmake --build --preset windows -j "$(nproc)"
 mkdir -p dist/windows
-# The programs, without their debugging symbols. (kestrum.exe joins once the dialogs are built
-# for Windows.)
+# The programs, without their debugging symbols.
+x86_64-w64-mingw32-strip -o dist/windows/kestrum.exe "$build/ui/kestrum.exe"
 x86_64-w64-mingw32-strip -o dist/windows/kestrum-cli.exe "$build/cli/kestrum-cli.exe"
 built=$(date +%s)
 
@@ -54,8 +54,8 @@ else
 fi
 
 echo "=== windows: tests under Wine ==="
-ctest --preset windows -j "$(nproc)" -L 'unit|io'
+ctest --preset windows -j "$(nproc)" -L 'unit|io|ui'
 
 done=$(date +%s)
 echo "windows: built in $((built - start)) s, tested in $((done - built)) s;" \
-  "dist/windows/kestrum-cli.exe"
+  "dist/windows/kestrum.exe and kestrum-cli.exe"

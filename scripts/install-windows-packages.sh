@@ -9,6 +9,8 @@ kestrum_windows_packages=(
   wine wine64                  # runs the tests and kestrum-cli.exe
   googletest                   # googletest's sources, built with the cross compiler
   librsvg2-bin icoutils        # kestrum.exe's icon, made from resources/kestrum.svg
+  xvfb fonts-wine fonts-noto-cjk  # the dialogs' test: a virtual display, Wine's and CJK fonts
+  imagemagick                  # the dialogs' screenshots as PNG files (scripts/screenshots.sh)
   nlohmann-json3-dev           # the tests read kestrum-cli's JSON result
   e2fsprogs util-linux mount   # the small volume of the full-volume tests, on a loop device
 )

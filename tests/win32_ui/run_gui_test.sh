@@ -5,7 +5,9 @@
 # argument, the screenshots the driver takes go there as PNG files.
 # Usage: run_gui_test.sh DRIVER_EXE KESTRUM_EXE WORK_DIR [SCREENSHOT_DIR]
 set -euo pipefail
-driver=$1 program=$2 work=$3 shots=${4:-}
+# Wine takes only absolute paths for its prefix.
+driver=$(realpath "$1") program=$(realpath "$2") work=$(realpath -m "$3")
+shots=${4:+$(realpath "$4")}
 rm -rf "$work"
 mkdir -p "$work/bmp"
 # The medium: drive E:, removable, so that the folder browser starts there. The test files go
@@ -45,7 +47,7 @@ wineserver -k
 wineserver -w
 
 status=0
-wine "$driver" "$program" 'E:\U盘𠮷' "$(winepath -w "$work/bmp")" || status=$?
+wine "$driver" "$(winepath -w "$program")" 'E:\U盘𠮷' "$(winepath -w "$work/bmp")" || status=$?
 if [ -n "$shots" ]; then
   for bmp in "$work"/bmp/*.bmp; do
     convert "$bmp" "$shots/$(basename "${bmp%.bmp}").png"
