@@ -107,7 +107,8 @@ class MainDialogTest : public DialogTestCase {
            {"IDC_SELECT_PATH", "IDC_ENDLESS", "IDC_LANGUAGE_0", "IDC_LANGUAGE_1"}) {
         QVERIFY2(Enabled(dialog, name), name);
       }
-      QCOMPARE(QApplication::focusWidget(), Find<QWidget>(dialog, "IDC_SELECT_PATH"));
+      // The focus arrives once the window system has activated the shown dialog.
+      QTRY_COMPARE(QApplication::focusWidget(), Find<QWidget>(dialog, "IDC_SELECT_PATH"));
     });
   }
 
