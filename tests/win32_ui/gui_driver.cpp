@@ -1,8 +1,9 @@
 // Drives kestrum.exe as a user would, from a process of its own: chooses a folder in the
 // shell's folder browser, writes and verifies a few MByte, reads the completion text from the
-// progress dialog and checks the copy to the clipboard, the About box of the system menu and
-// the language switch; takes screenshots of the dialogs on the way. Runs under Wine on a
-// virtual X display (tests/win32_ui/run_gui_test.sh) as well as on Windows.
+// progress dialog and checks the copy to the clipboard, verifies again after a byte changed,
+// and checks the About box of the system menu and the language switch; takes screenshots of the
+// dialogs on the way. Runs under Wine on a virtual X display (tests/win32_ui/run_gui_test.sh) as
+// well as on Windows.
 //
 // Usage: kestrum_gui_driver KESTRUM_EXE TARGET_DIRECTORY [SCREENSHOT_DIRECTORY]
 // Exit status 0 when every check held; each failed check is printed.
@@ -143,6 +144,42 @@ std::wstring ClipboardText() {
   return text;
 }
 
+// The state of the progress bar: PBST_NORMAL or PBST_ERROR.
+LRESULT BarState(HWND dialog) {
+  return SendDlgItemMessageW(dialog, IDC_PROGRESS_BAR, PBM_GETSTATE, 0, 0);
+}
+
+// Wine keeps no state of a progress bar (it answers PBST_NORMAL to every question) and draws
+// every bar alike, so there the error state can be neither read nor seen.
+bool BarStateIsKept() {
+  return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") == nullptr;
+}
+
+// Word 5 of the first sector of the second MByte.
+constexpr LONGLONG kChangedByte = 1048576 + 8 * 5;
+
+// Changes every bit of the byte at `position` of the file, as a failing medium would.
+bool FlipByte(const std::wstring& path, LONGLONG position) {
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    Fail(L"cannot open " + path);
+    return false;
+  }
+  unsigned char byte = 0;
+  DWORD done = 0;
+  LARGE_INTEGER at;
+  at.QuadPart = position;
+  bool changed = SetFilePointerEx(file, at, nullptr, FILE_BEGIN) &&
+                 ReadFile(file, &byte, 1, &done, nullptr) && done == 1;
+  byte = static_cast<unsigned char>(~byte);
+  changed = changed && SetFilePointerEx(file, at, nullptr, FILE_BEGIN) &&
+            WriteFile(file, &byte, 1, &done, nullptr) && done == 1;
+  CloseHandle(file);
+  if (!changed) Fail(L"cannot change " + path);
+  return changed;
+}
+
 // Chooses the first folder on the medium where the folder browser starts, as a user does with
 // the keyboard: the right arrow opens the medium's branch of the tree, and again steps into its
 // first folder.
@@ -214,9 +251,7 @@ void Run(const std::wstring& program, const std::wstring& target, const std::wst
           result.find(L"读取速度: ") == std::wstring::npos) {
         Fail(L"the progress dialog ends with '" + result + L"'");
       }
-      if (SendDlgItemMessageW(progress, IDC_PROGRESS_BAR, PBM_GETSTATE, 0, 0) != PBST_NORMAL) {
-        Fail(L"the bar of a clean run is not in its normal state");
-      }
+      if (BarState(progress) == PBST_ERROR) Fail(L"the bar of a clean run is in its error state");
       Screenshot(progress, shots, L"windows-progress");
       Click(progress, IDC_COPY);
       if (!WaitUntil([&] { return ClipboardText() == result; })) {
@@ -225,6 +260,25 @@ void Run(const std::wstring& program, const std::wstring& target, const std::wst
       Click(progress, IDCANCEL);
     }
     ExpectText(main, IDC_FILE_STATUS, L"存在测试用文件: 3 MByte");
+
+    // A sector changed on the medium since: the verify pass reports it, the bar turns to its
+    // error state.
+    if (FlipByte(target + L"\\1.kst", kChangedByte)) {
+      Click(main, IDC_VERIFY);
+      if (HWND progress = WaitForDialog(process, L"Kestrum | 执行中")) {
+        ExpectText(progress, IDCANCEL, L"OK");
+        const std::wstring report = ItemText(progress, IDC_RESULT_TEXT);
+        if (report.find(L"媒介可能有问题\r\n") == std::wstring::npos ||
+            report.find(L"第一个错误位于偏移: 0x0000000000100028\r\n") == std::wstring::npos) {
+          Fail(L"the verify pass reports '" + report + L"'");
+        }
+        if (BarStateIsKept() && BarState(progress) != PBST_ERROR) {
+          Fail(L"the bar of a run that found damage is not in its error state");
+        }
+        Screenshot(progress, shots, L"windows-progress-report");
+        Click(progress, IDCANCEL);
+      }
+    }
 
     // The About box hangs in the system menu.
     PostMessageW(main, WM_SYSCOMMAND, IDM_ABOUTBOX, 0);
