@@ -30,10 +30,6 @@ const char* DriveTypeName(UINT type) {
   }
 }
 
-}  // namespace
-
-namespace {
-
 UINT DriveType(const wchar_t* path) {
   wchar_t root[MAX_PATH + 1];
   return GetVolumePathNameW(path, root, MAX_PATH + 1) ? GetDriveTypeW(root) : DRIVE_UNKNOWN;
