@@ -73,10 +73,9 @@ bool IsBlockDevice(const std::string& path, dev_t device) {
          (device == 0 || status.st_rdev == device);
 }
 
-// The block device a FUSE process serves its file system from. A block device file system
-// (fuseblk) carries the device's own number; any other names its device, if it has one, only
-// as its source.
-std::string ServedDevice(dev_t fileSystem, const std::string& source) {
+}  // namespace
+
+std::string BlockDeviceNode(dev_t fileSystem, const std::string& source) {
   const dev_t device = major(fileSystem) != 0 ? fileSystem : 0;
   std::vector<std::string> candidates;
   if (device != 0) {
@@ -93,6 +92,8 @@ std::string ServedDevice(dev_t fileSystem, const std::string& source) {
   }
   return "";
 }
+
+namespace {
 
 // The layers beneath the file system of `fd`, a device found beneath a FUSE file system taken
 // as reachable until it is opened. The mount table is read only where it is needed: for the
@@ -115,7 +116,9 @@ StorageLayers Examine(int fd, bool named) {
     layers.reach = MediumReach::kThroughFileSystem;
   } else if (magic == kFuseMagic) {
     layers.servedFromUserSpace = true;
-    layers.blockDevice = ServedDevice(status.st_dev, mount ? mount->source : "");
+    // A block device file system (fuseblk) carries the device's own number; any other names
+    // its device, if it has one, only as its source.
+    layers.blockDevice = BlockDeviceNode(status.st_dev, mount ? mount->source : "");
     if (!layers.blockDevice.empty()) layers.reach = MediumReach::kThroughDevice;
   }
   return layers;

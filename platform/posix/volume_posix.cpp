@@ -1,6 +1,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/sysmacros.h>
 
 #include <algorithm>
 #include <fstream>
@@ -18,15 +19,10 @@ void SetVolumeSpaceQueryForTesting(VolumeSpaceQuery query) { testQuery = std::mo
 
 std::string MountedDevice(int fd) {
   struct stat node;
-  if (fstat(fd, &node) != 0) return "";
+  if (fstat(fd, &node) != 0 || major(node.st_dev) == 0) return "";
   std::ifstream table("/proc/self/mountinfo");
   const std::optional<MountEntry> mount = FindMount(table, node.st_dev);
-  struct stat device;
-  if (!mount || stat(mount->source.c_str(), &device) != 0 || !S_ISBLK(device.st_mode) ||
-      device.st_rdev != node.st_dev) {
-    return "";
-  }
-  return mount->source;
+  return BlockDeviceNode(node.st_dev, mount ? mount->source : "");
 }
 
 // What the kernel will let this process write: statfs's free space for ordinary users, or
