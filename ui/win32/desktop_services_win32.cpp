@@ -67,8 +67,12 @@ class Win32Clipboard : public Clipboard {
   void SetText(const std::wstring& text) override {
     const size_t bytes = (text.size() + 1) * sizeof(wchar_t);
     HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes);
-    if (memory == nullptr) return;
-    std::memcpy(GlobalLock(memory), text.c_str(), bytes);
+    void* locked = memory != nullptr ? GlobalLock(memory) : nullptr;
+    if (locked == nullptr) {
+      if (memory != nullptr) GlobalFree(memory);
+      return;
+    }
+    std::memcpy(locked, text.c_str(), bytes);
     GlobalUnlock(memory);
     if (OpenClipboard(nullptr)) {
       EmptyClipboard();
