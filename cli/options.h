@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "resources/version.h"
+
 struct CliOptions {
   std::string directory;           // the target directory, as given
   bool verifyOnly = false;         // verify the test files already there
@@ -25,4 +27,4 @@ bool ParseOptions(int argc, const char* const argv[], CliOptions* options, std::
 // The text of --help.
 std::string HelpText();
 
-inline constexpr const char* kVersionText = "kestrum-cli 1.4\n";
+inline constexpr const char* kVersionText = "kestrum-cli " KESTRUM_VERSION "\n";

@@ -1,6 +1,7 @@
 #include "resources/dialog_templates.h"
 
 #include "resources/resource_ids.h"
+#include "resources/version.h"
 
 namespace {
 
@@ -54,7 +55,8 @@ constexpr ControlTemplate kProgressControls[] = {
 
 constexpr ControlTemplate kAboutControls[] = {
     {IDC_STATIC, "IDI_MAIN_ICON", ControlKind::kIcon, 0, 14, 14, 20, 20, L""},
-    {IDC_STATIC, "IDC_ABOUT_TEXT", ControlKind::kStatic, 0, 44, 14, 150, 8, L"Kestrum  V1.4"},
+    {IDC_STATIC, "IDC_ABOUT_TEXT", ControlKind::kStatic, 0, 44, 14, 150, 8,
+     KESTRUM_NAME_AND_VERSION},
     {IDOK, "IDOK", ControlKind::kDefaultPushButton, kGroupStart | kTabStop, 203, 74, 50, 14, L"OK"},
 };
 

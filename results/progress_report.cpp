@@ -2,6 +2,7 @@
 
 #include "platform/text.h"
 #include "resources/resource_ids.h"
+#include "resources/version.h"
 #include "results/format.h"
 
 namespace {
@@ -18,8 +19,7 @@ constexpr TextPair kReportFormat = {
     L"%ls 别名内存 (%llu 扇区%ls)\r\n"
     L"第一个错误位于偏移: 0x%016llx\r\n"
     L"预期: 0x%016llx\r\n"
-    L"找到: 0x%016llx\r\n"
-    L"Kestrum  V1.4\r\n",
+    L"找到: 0x%016llx\r\n" KESTRUM_NAME_AND_VERSION L"\r\n",
     L"%ls%ls媒介可能有問題\r\n"
     L"%ls OK (%llu 扇區%ls)\r\n"
     L"%ls 資料丟失 (%llu 扇區%ls)\r\n"
@@ -29,8 +29,7 @@ constexpr TextPair kReportFormat = {
     L"%ls 別名内存 (%llu 扇區%ls)\r\n"
     L"第一個錯誤位於偏移: 0x%016llx\r\n"
     L"預期: 0x%016llx\r\n"
-    L"找到: 0x%016llx\r\n"
-    L"Kestrum  V1.4\r\n"};
+    L"找到: 0x%016llx\r\n" KESTRUM_NAME_AND_VERSION L"\r\n"};
 
 constexpr TextPair kLossEndedWritingLine = {
     L"写入 %llu MByte 后, 抽查发现媒介丢失了已写入的数据, 所以提前结束了写入\r\n",

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "engine/session.h"
+#include "resources/version.h"
 #include "results/progress_dialog_state.h"
 
 // The notes above a report or a message: the warning, then the line of a loss that a sample
@@ -20,7 +21,7 @@ inline constexpr size_t kNotesChars = kWarningChars + kLossLineChars;
 // message, the longest notes and the widest report together, so nothing is ever cut.
 inline constexpr size_t kReportChars = kMessageChars + kNotesChars + 1000;
 
-inline constexpr const wchar_t* kVersionLine = L"Kestrum  V1.4\r\n";
+inline constexpr const wchar_t* kVersionLine = KESTRUM_NAME_AND_VERSION L"\r\n";
 
 // Renders the current progress; `message` (or null) is the error that ended the run.
 void UpdateProgress(ProgressDialogState& dialog, const wchar_t* message);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/space.h"
+#include "resources/version.h"
 #include "tests/support/child_process.h"
 #include "tests/support/pattern_files.h"
 #include "tests/support/scratch_target.h"
@@ -74,7 +75,7 @@ TEST_F(Cli, ACleanRunPrintsTheResultBoxTextAndExitsWithZero) {
   EXPECT_EQ(lines[3], "现在可以删除测试用文件 *.kst 或再次进行测试");
   EXPECT_EQ(lines[4].rfind("写入速度: ", 0), 0u) << lines[4];
   EXPECT_EQ(lines[5].rfind("读取速度: ", 0), 0u) << lines[5];
-  EXPECT_EQ(lines[6], "Kestrum  V1.4");
+  EXPECT_EQ(lines[6], "Kestrum  V" KESTRUM_VERSION);
   EXPECT_EQ(FileSize(dir.File("1.kst")), 4 * MB);
 }
 
@@ -97,10 +98,10 @@ TEST_F(Cli, DamagedTestFilesGiveTheReportAndExitOne) {
       "第一個錯誤位於偏移: 0x0000000000100008",
       "預期: 0x0010000000f00011",
       "找到: 0x0010000000f00010",
-      "Kestrum  V1.4"};
+      "Kestrum  V" KESTRUM_VERSION};
   EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 12), report);
   EXPECT_EQ(lines[12].rfind("讀取速度: ", 0), 0u) << lines[12];
-  EXPECT_EQ(lines[13], "Kestrum  V1.4");
+  EXPECT_EQ(lines[13], "Kestrum  V" KESTRUM_VERSION);
 }
 
 TEST_F(Cli, RefusalsPrintTheirTextAndExitThree) {
@@ -206,7 +207,7 @@ TEST_F(Cli, HelpAndVersion) {
         "--write-all", "--lang 0|1", "--json FILE", "130  stopped"}) {
     EXPECT_NE(help.out.find(part), std::string::npos) << part;
   }
-  EXPECT_EQ(Run({"--version"}).out, "kestrum-cli 1.4\n");
+  EXPECT_EQ(Run({"--version"}).out, "kestrum-cli " KESTRUM_VERSION "\n");
 }
 
 TEST_F(Cli, AnInterruptStopsTheRunLikeTheStopButton) {
@@ -284,7 +285,7 @@ TEST_F(Cli, JsonOnStandardOutputLeavesTheTextToStandardError) {
   EXPECT_GT(r["writeBytesPerSecond"].get<uint64_t>(), 0u);
   EXPECT_EQ(r["writeSampleSeconds"], 0.0);  // one test file: nothing written before it to check
   EXPECT_EQ(r["lossFoundAtMB"], nullptr);
-  EXPECT_EQ(LastLine(result.err), "Kestrum  V1.4");
+  EXPECT_EQ(LastLine(result.err), "Kestrum  V" KESTRUM_VERSION);
 
   // A refused start says why in the JSON too.
   const ChildResult refused = Run({"--json", "-", dir.path()});
@@ -383,5 +384,5 @@ TEST_F(Cli, OnATerminalTheLiveLineIsRedrawnInPlace) {
   const size_t finalText = result.out.find("\n" + Warning(1200) + "\n");
   ASSERT_NE(finalText, std::string::npos) << result.out;
   EXPECT_EQ(result.out.find('\r', finalText), std::string::npos) << "LF line ends only";
-  EXPECT_EQ(LastLine(result.out), "Kestrum  V1.4");
+  EXPECT_EQ(LastLine(result.out), "Kestrum  V" KESTRUM_VERSION);
 }

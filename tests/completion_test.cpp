@@ -13,6 +13,7 @@
 #include "platform/memory_dialog.h"
 #include "platform/volume.h"
 #include "resources/resource_ids.h"
+#include "resources/version.h"
 #include "results/progress_report.h"
 #include "tests/support/pattern_files.h"
 #include "tests/support/scratch_target.h"
@@ -78,7 +79,7 @@ TEST_F(Completion, AWriteAndVerifyRunWithoutDamage) {
                               L"现在可以删除测试用文件 *.kst 或再次进行测试\r\n"
                               L"写入速度: 1,00 MByte/s\r\n"
                               L"读取速度: 2,00 MByte/s\r\n"
-                              L"Kestrum  V1.4\r\n");
+                              L"Kestrum  V" KESTRUM_WIDE_VERSION L"\r\n");
   ExpectEnded(false);
   EXPECT_EQ(controls.controls[IDC_PROGRESS_BAR].progressPosition, 100);
   EXPECT_EQ(controls.controls[IDC_WRITE_AMOUNT].text, L"2 MByte");
@@ -94,7 +95,7 @@ TEST_F(Completion, AWriteAndVerifyRunInTheSecondLanguage) {
             L"現在可以删除測試用檔案 *.kst 或再次進行測試\r\n"
             L"寫入速度: 1.00 MByte/s\r\n"
             L"讀取速度: 2.00 MByte/s\r\n"
-            L"Kestrum  V1.4\r\n");
+            L"Kestrum  V" KESTRUM_WIDE_VERSION L"\r\n");
   ExpectEnded(false);
 }
 
@@ -104,7 +105,7 @@ TEST_F(Completion, AVerifyOnlyRunWithoutDamage) {
   EXPECT_EQ(ResultText(), kWarning +
                               L"测试已完成,没有发现错误\r\n"
                               L"读取速度: 2,00 MByte/s\r\n"
-                              L"Kestrum  V1.4\r\n");
+                              L"Kestrum  V" KESTRUM_WIDE_VERSION L"\r\n");
   ExpectEnded(false);
   EXPECT_EQ(controls.controls.count(IDC_WRITE_AMOUNT), 0u);
 }
@@ -155,7 +156,7 @@ TEST_F(Completion, ACleanRunThatTheMediumMayNotHaveAnsweredSaysSoPlainly) {
     const std::wstring readSpeed =
         c.language == 1 ? L"讀取速度: 2.00 MByte/s\r\n" : L"读取速度: 2,00 MByte/s\r\n";
     EXPECT_EQ(box.controls[IDC_RESULT_TEXT].text,
-              warning + c.text + readSpeed + L"Kestrum  V1.4\r\n");
+              warning + c.text + readSpeed + L"Kestrum  V" KESTRUM_WIDE_VERSION L"\r\n");
     EXPECT_EQ(box.controls[IDC_PROGRESS_BAR].progressState, ProgressState::kNormal);
   }
 
@@ -183,9 +184,9 @@ TEST_F(Completion, ARunThatFoundDamageShowsTheReport) {
                               L"第一个错误位于偏移: 0x0000000000100008\r\n"
                               L"预期: 0x0010000000f00011\r\n"
                               L"找到: 0x0010000000f00010\r\n"
-                              L"Kestrum  V1.4\r\n"
+                              L"Kestrum  V" KESTRUM_WIDE_VERSION L"\r\n"
                               L"读取速度: 2,00 MByte/s\r\n"
-                              L"Kestrum  V1.4\r\n");
+                              L"Kestrum  V" KESTRUM_WIDE_VERSION L"\r\n");
   ExpectEnded(true);
 }
 
@@ -202,7 +203,7 @@ TEST_F(Completion, ALossFoundWhileWritingIsNeverCompletedAsClean) {
                               L"所以提前结束了写入\r\n"
                               L"写入速度: 2,00 MByte/s\r\n"
                               L"读取速度: 2,00 MByte/s\r\n"
-                              L"Kestrum  V1.4\r\n");
+                              L"Kestrum  V" KESTRUM_WIDE_VERSION L"\r\n");
   ExpectEnded(true);
 }
 
@@ -213,7 +214,7 @@ TEST_F(Completion, ARunEndedByAnErrorShowsTheError) {
                               SystemText(kErrorFileExists) + L" Code " +
                               std::to_wstring(kErrorFileExists) + L")\r\n" + kWarning +
                               L"写入速度: 0,00 KByte/s\r\n"
-                              L"Kestrum  V1.4\r\n");
+                              L"Kestrum  V" KESTRUM_WIDE_VERSION L"\r\n");
   ExpectEnded(true);
 }
 
@@ -251,7 +252,8 @@ TEST_F(Completion, CopyPutsExactlyTheResultBoxOnTheClipboard) {
   RunAndComplete({.sizeMB = 2});
   OnCopyToClipboard(dialog);
   EXPECT_EQ(controls.clipboard, ResultText());
-  EXPECT_EQ(controls.clipboard.substr(controls.clipboard.size() - 15), L"Kestrum  V1.4\r\n");
+  const std::wstring versionLine = L"Kestrum  V" KESTRUM_WIDE_VERSION L"\r\n";
+  EXPECT_EQ(controls.clipboard.substr(controls.clipboard.size() - versionLine.size()), versionLine);
 }
 
 TEST_F(Completion, AppendingHasNoLimit) {

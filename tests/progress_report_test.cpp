@@ -8,6 +8,7 @@
 #include "engine/session.h"
 #include "platform/memory_dialog.h"
 #include "resources/resource_ids.h"
+#include "resources/version.h"
 #include "tests/support/session_fixture.h"
 
 namespace {
@@ -56,7 +57,7 @@ TEST_F(ProgressReport, TheExampleReportLineByLine) {
             L"第一个错误位于偏移: 0x0000000000000000\r\n"
             L"预期: 0x0000000000000000\r\n"
             L"找到: 0x0000000100000000\r\n"
-            L"Kestrum  V1.4\r\n");
+            L"Kestrum  V" KESTRUM_WIDE_VERSION L"\r\n");
   Language = 1;
   EXPECT_EQ(Report(ExampleProgress()),
             L"媒介可能有問題\r\n"
@@ -69,7 +70,7 @@ TEST_F(ProgressReport, TheExampleReportLineByLine) {
             L"第一個錯誤位於偏移: 0x0000000000000000\r\n"
             L"預期: 0x0000000000000000\r\n"
             L"找到: 0x0000000100000000\r\n"
-            L"Kestrum  V1.4\r\n");
+            L"Kestrum  V" KESTRUM_WIDE_VERSION L"\r\n");
 }
 
 TEST_F(ProgressReport, CountsTheLostSectorsAndTakesTheSuffixOfEachCount) {
@@ -92,7 +93,7 @@ TEST_F(ProgressReport, CountsTheLostSectorsAndTakesTheSuffixOfEachCount) {
             L"第一個錯誤位於偏移: 0x0000000000001234\r\n"
             L"預期: 0xfedcba9876543210\r\n"
             L"找到: 0x0000000000000abc\r\n"
-            L"Kestrum  V1.4\r\n");
+            L"Kestrum  V" KESTRUM_WIDE_VERSION L"\r\n");
 }
 
 TEST_F(ProgressReport, TheMessageAndTheWarningHeadTheReport) {

@@ -57,7 +57,9 @@ dpkg-deb -x "$deb" "$root"
 printed=$("$root/usr/bin/kestrum-cli" --version) || fail "kestrum-cli --version failed"
 [ "$printed" = "kestrum-cli $version" ] || fail "kestrum-cli --version printed '$printed'"
 
-# The metainfo, with its launchable desktop entry looked up in the same tree.
+# The metainfo, with its launchable desktop entry looked up in the same tree, names this version.
+grep -q "<release version=\"$version\"" "$root/usr/share/metainfo/io.kestrum.kestrum.metainfo.xml" ||
+  fail "the metainfo names no release $version"
 if ! report=$(appstreamcli validate-tree --no-net --strict "$root" 2>&1); then
   fail "appstreamcli validate-tree: $report"
 fi

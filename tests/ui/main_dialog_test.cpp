@@ -20,6 +20,7 @@
 
 #include "engine/session.h"
 #include "platform/removable_media.h"
+#include "resources/version.h"
 #include "tests/support/pattern_files.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/session_fixture.h"
@@ -397,7 +398,7 @@ class MainDialogTest : public DialogTestCase {
           {closeAbout});
       QCOMPARE(items, QStringList{QStringLiteral("Kestrum...(&I)")});
       QCOMPARE(shown, 1);
-      QCOMPARE(aboutText, QStringLiteral("Kestrum  V1.4"));
+      QCOMPARE(aboutText, QStringLiteral("Kestrum  V" KESTRUM_VERSION));
       QCOMPARE(QApplication::activeModalWidget(), main);
     });
   }

@@ -12,6 +12,7 @@
 
 #include "engine/session.h"
 #include "resources/resource_ids.h"
+#include "resources/version.h"
 #include "tests/support/pattern_files.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/session_fixture.h"
@@ -44,7 +45,7 @@ bool StartRun(FakeDesktop& desktop, QDialog* main, const ScratchDir& dir, const 
 // The end of a finished write-and-verify run's text: both speed lines and the version line.
 QString WriteRunSummary() {
   const TestProgress p = CopyProgress();
-  return QStringLiteral("写入速度: %1\r\n读取速度: %2\r\nKestrum  V1.4\r\n")
+  return QStringLiteral("写入速度: %1\r\n读取速度: %2\r\nKestrum  V" KESTRUM_VERSION "\r\n")
       .arg(SpeedText(p.writtenMB, p.writeStartTime, p.writeNowTime, p.perfFrequency),
            SpeedText(p.verifiedMB, p.verifyStartTime, p.verifyNowTime, p.perfFrequency));
 }
@@ -182,9 +183,10 @@ class ProgressDialogTest : public DialogTestCase {
                 "第一个错误位于偏移: 0x0000000000100008\r\n"
                 "预期: 0x0010000000f00011\r\n"
                 "找到: 0x0010000000f00010\r\n"
-                "Kestrum  V1.4\r\n"
+                "Kestrum  V" KESTRUM_VERSION
+                "\r\n"
                 "读取速度: %1\r\n"
-                "Kestrum  V1.4\r\n")
+                "Kestrum  V" KESTRUM_VERSION "\r\n")
                 .arg(SpeedText(p.verifiedMB, p.verifyStartTime, p.verifyNowTime, p.perfFrequency));
         QCOMPARE(Text(run, "IDC_RESULT_TEXT"), AsShown(expected));
         QCOMPARE(Text(run, "IDC_WRITE_AMOUNT"), QString());  // no write pass

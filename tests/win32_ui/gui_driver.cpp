@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "resources/resource_ids.h"
+#include "resources/version.h"
 #include "tests/win32_ui/screenshot_win32.h"
 #include "ui/win32/window_handle.h"
 
@@ -283,7 +284,9 @@ void Run(const std::wstring& program, const std::wstring& target, const std::wst
     // The About box hangs in the system menu.
     PostMessageW(main, WM_SYSCOMMAND, IDM_ABOUTBOX, 0);
     if (HWND about = WaitForDialog(process, L"Kestrum", {main})) {
-      if (FindChild(about, [](HWND item) { return Text(item) == L"Kestrum  V1.4"; }) == nullptr) {
+      if (FindChild(about, [](HWND item) {
+            return Text(item) == L"Kestrum  V" KESTRUM_WIDE_VERSION;
+          }) == nullptr) {
         Fail(L"the About box does not name the program and its version");
       }
       Click(about, IDOK);
