@@ -147,7 +147,7 @@ void CliRun::RunProgressDialog() {
     while (!notification.WaitFor(seconds(1))) ShowProgress(state, dialog, lastLine);
     worker.Join();
   } else {
-    SetErrorText(PickText(kNoWorkerText));
+    SetErrorText({RunErrorKind::kNoWorker}, PickText(kNoWorkerText));
   }
   RestoreStopSignals();
   output_.EndLine();

@@ -7,17 +7,18 @@
 #include "platform/error_text.h"
 #include "platform/text.h"
 
-void PostEngineError(const wchar_t* format, ...) {
+void PostEngineError(const RunError& error, const wchar_t* format, ...) {
+  WorkerExit exit{error, {}};
   wchar_t message[kMessageChars];
   va_list args;
   va_start(args, format);
   FormatTextV(message, kMessageChars, format, args);
   va_end(args);
-  SetErrorText(message);
-  throw WorkerExit{};
+  exit.text.Set(message);
+  throw exit;
 }
 
-void PostSystemError(unsigned code, const wchar_t* format, ...) {
+void PostSystemError(RunError error, unsigned code, const wchar_t* format, ...) {
   wchar_t message[kMessageChars];
   va_list args;
   va_start(args, format);
@@ -27,7 +28,8 @@ void PostSystemError(unsigned code, const wchar_t* format, ...) {
   wchar_t description[kMessageChars];
   SystemErrorText(code, description, kMessageChars);
   StripTrailingLineBreak(description);
-  PostEngineError(L"%ls\r\n(%ls Code %u)\r\n", message, description, code);
+  error.systemCode = code;
+  PostEngineError(error, L"%ls\r\n(%ls Code %u)\r\n", message, description, code);
 }
 
 void StripTrailingLineBreak(wchar_t* text) {
@@ -37,7 +39,10 @@ void StripTrailingLineBreak(wchar_t* text) {
   }
 }
 
-void SetErrorText(const wchar_t* text) { TestSession.errorText.Set(text); }
+void SetErrorText(const RunError& error, const wchar_t* text) {
+  TestSession.runError = error;
+  TestSession.errorText.Set(text);
+}
 
 void SetWarningText(const wchar_t* text) {
   std::lock_guard<std::mutex> guard(TestSession.lock);

@@ -1,28 +1,35 @@
-// How a run ends on an error: the worker formats one message, stores it in
-// TestSession.errorText and unwinds to its thread procedure, which posts the run's one
-// notification (see run_driver.h). Also the setters of the session's two texts.
+// How a run ends on an error: the worker formats one message and throws it with the error's
+// facts (engine/run_error.h); the run driver catches it, stores both in TestSession as its last
+// act and posts the run's one notification (see run_driver.h). Also the setters of the session's
+// two texts.
 #pragma once
 
 #include <cstddef>
 
+#include "engine/run_error.h"
 #include "engine/session.h"
 
-// Thrown by the error operations; caught only by RunTest. Carries nothing: the message is in
-// TestSession.errorText by then.
-struct WorkerExit {};
+// Thrown by the error operations; caught only by RunTest (and by tests that run a pass alone).
+struct WorkerExit {
+  RunError error;
+  FixedText<kMessageChars> text;
+};
 
-// Formats the message (wide printf: "%ls" for a wide string) into 1000 characters, stores it
-// as errorText and ends the run. Worker thread, with no lock held.
-[[noreturn]] void PostEngineError(const wchar_t* format, ...);
+// Formats the message (wide printf: "%ls" for a wide string) into 1000 characters and ends the
+// run with it and `error`. Worker thread, with no lock held.
+[[noreturn]] void PostEngineError(const RunError& error, const wchar_t* format, ...);
 
 // The same, with the system's description of `code` and the code added on lines of their own:
-// "<message>\r\n(<description> Code <code>)\r\n". `code` is the system error code the failing call gave.
-[[noreturn]] void PostSystemError(unsigned code, const wchar_t* format, ...);
+// "<message>\r\n(<description> Code <code>)\r\n". `code` is the system error code the failing
+// call gave; it becomes the error's systemCode.
+[[noreturn]] void PostSystemError(RunError error, unsigned code, const wchar_t* format, ...);
 
 // Removes one trailing CR LF from `text`, if it ends with one.
 void StripTrailingLineBreak(wchar_t* text);
 
-void SetErrorText(const wchar_t* text);
+// Stores what ended the run: its facts and its text. User-interface thread before the worker
+// starts, or the worker as its last write before the notification.
+void SetErrorText(const RunError& error, const wchar_t* text);
 // Replaces the warning under the lock, since the user interface may read it during a run.
 // Null removes it.
 void SetWarningText(const wchar_t* text);

@@ -18,9 +18,13 @@ constexpr TextPair kSpaceUnknownText = {L"无法查询目标路径的可用空�
                                         L"無法查詢目標路徑的可用空間\r\n媒介可能已被移除\r\n"};
 
 void RunPasses() {
-  if (TestSession.ioBuffer == nullptr) PostEngineError(PickText(kOutOfMemoryText));
+  if (TestSession.ioBuffer == nullptr) {
+    PostEngineError({RunErrorKind::kOutOfMemory}, PickText(kOutOfMemoryText));
+  }
   // A free-space query that failed while the run was prepared leaves no size to test.
-  if (TestSession.sizeMB > kLargestSizeMB) PostEngineError(PickText(kSpaceUnknownText));
+  if (TestSession.sizeMB > kLargestSizeMB) {
+    PostEngineError({RunErrorKind::kSpaceUnknown}, PickText(kSpaceUnknownText));
+  }
 
   const TestProgress& progress = TestSession.progress;
   if (TestSession.doWrite) WritePass();
@@ -33,14 +37,14 @@ void RunPasses() {
 }  // namespace
 
 unsigned RunTest(NotifyTarget* window) {
-  TestSession.notifyWindow = window;
   unsigned exitCode = 0;
   try {
     RunPasses();
-  } catch (const WorkerExit&) {
+  } catch (const WorkerExit& exit) {
+    SetErrorText(exit.error, exit.text.Get());
     exitCode = 1;
   } catch (const std::bad_alloc&) {
-    SetErrorText(PickText(kOutOfMemoryText));  // does not allocate
+    SetErrorText({RunErrorKind::kOutOfMemory}, PickText(kOutOfMemoryText));  // does not allocate
     exitCode = 1;
   }
   window->Post(WM_TEST_NOTIFY);

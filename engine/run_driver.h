@@ -13,7 +13,8 @@ inline constexpr unsigned WM_TEST_NOTIFY = 0x500;
 
 // Runs the passes of one run on the calling thread and posts WM_TEST_NOTIFY to `window` once,
 // after its last write to TestSession. Returns 0 after a completed or stopped run, 1 after an
-// error (TestSession.errorText then holds the message). Must not run twice at the same time.
+// error (TestSession.errorText then holds the message, TestSession.runError its facts). Must not
+// run twice at the same time.
 unsigned RunTest(NotifyTarget* window);
 
 // The worker's thread procedure: raises its own priority, then RunTest.

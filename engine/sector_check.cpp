@@ -42,7 +42,9 @@ void CheckSector(const Sector* sector, uint64_t offset) {
   // Intact data of another position names that position in its first word.
   const uint64_t origin = FromStoredWord(sector->words[0]);
   if (origin != offset && origin % kSectorBytes == 0 && CountBitErrors(sector, origin) == 0) {
-    if (!TestSession.aliasMap.Insert(origin)) PostEngineError(PickText(kOutOfMemoryText));
+    if (!TestSession.aliasMap.Insert(origin)) {
+      PostEngineError({RunErrorKind::kOutOfMemory}, PickText(kOutOfMemoryText));
+    }
     const uint64_t aliases = TestSession.aliasMap.Count();
     std::lock_guard<std::mutex> guard(TestSession.lock);
     ++progress.overwrittenSectors;

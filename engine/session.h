@@ -12,8 +12,8 @@
 
 #include "engine/alias_map.h"
 #include "engine/relaxed.h"
+#include "engine/run_error.h"
 #include "engine/units.h"
-#include "platform/notify.h"
 #include "platform/text.h"
 
 // The first differing 64-bit word of a verify pass.
@@ -82,6 +82,7 @@ struct TestSessionRecord {
   wchar_t fileName[kFileNameChars] = {};  // test file in process; worker only
   IoBuffer* ioBuffer;                     // null only if it could not be allocated; worker only
   FixedText<kMessageChars> errorText;     // the error that ended the run; read after the notice
+  std::optional<RunError> runError;       // its facts; set and read with errorText
   bool doWrite = false;
   bool doVerify = false;
   bool endless = false;
@@ -89,8 +90,7 @@ struct TestSessionRecord {
   bool writeOnAfterLoss = false;
   std::mutex lock;  // guards `progress` and `warningText`
   TestProgress progress;
-  AliasMap aliasMap;                     // worker only
-  NotifyTarget* notifyWindow = nullptr;  // worker only
+  AliasMap aliasMap;  // worker only
 
   // The partial-capacity warning; replaced by SetWarningText and read through CopyWarningText.
   FixedText<kWarningChars> warningText;

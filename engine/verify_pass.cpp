@@ -53,16 +53,20 @@ void VerifyPass() {
   uint64_t offset = 0;  // bytes checked so far: the absolute offset of the next block
   for (uint64_t number = 1;; ++number) {
     if (!ComposeTestFileName(number)) {
-      PostSystemError(kErrorNameTooLong, PickText(kOpenText), fileName);
+      PostSystemError({RunErrorKind::kOpen, number}, kErrorNameTooLong, PickText(kOpenText),
+                      fileName);
     }
     File file;
     if (unsigned code = file.Open(fileName, File::Mode::kOpenExistingRead)) {
-      if (!IsFileNotFound(code)) PostSystemError(code, PickText(kOpenText), fileName);
+      if (!IsFileNotFound(code)) {
+        PostSystemError({RunErrorKind::kOpen, number}, code, PickText(kOpenText), fileName);
+      }
       // The sequence ends at the first missing number; more data than expected is as wrong as
       // less. The worker is the only writer of verifiedMB.
       const uint64_t sizeMB = TestSession.sizeMB;
       if (progress.verifiedMB == sizeMB) return;
-      PostEngineError(PickText(kMissingDataText), static_cast<unsigned long long>(sizeMB),
+      PostEngineError({RunErrorKind::kMissingData, number}, PickText(kMissingDataText),
+                      static_cast<unsigned long long>(sizeMB),
                       static_cast<unsigned long long>(progress.verifiedMB));
     }
     if (!file.ReadsFromMedium()) {
@@ -75,12 +79,13 @@ void VerifyPass() {
       if (progress.stopRequested) return;
       size_t bytesRead;
       if (unsigned code = file.Read(TestSession.ioBuffer, kBytesPerMB, &bytesRead)) {
-        PostSystemError(code, PickText(kReadText), fileName,
+        PostSystemError({RunErrorKind::kRead, number, offset - fileStart}, code,
+                        PickText(kReadText), fileName,
                         static_cast<unsigned long long>(offset - fileStart));
       }
       if (bytesRead == 0) break;
       if (bytesRead != kBytesPerMB) {
-        PostEngineError(PickText(kSizeText), fileName,
+        PostEngineError({RunErrorKind::kSize, number}, PickText(kSizeText), fileName,
                         static_cast<unsigned long long>(kBytesPerMB));
       }
       CheckBlock(offset);

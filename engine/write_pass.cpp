@@ -42,8 +42,8 @@ void AcceptEarlyFull() {
   const uint64_t sizeMB = TestSession.sizeMB;
   const uint64_t writtenMB = TestSession.progress.writtenMB;
   if (sizeMB - writtenMB > EarlyFullToleranceMB(sizeMB)) {
-    PostEngineError(PickText(kEarlyFullText), static_cast<long long>(sizeMB),
-                    static_cast<long long>(writtenMB));
+    PostEngineError({RunErrorKind::kFullEarly}, PickText(kEarlyFullText),
+                    static_cast<long long>(sizeMB), static_cast<long long>(writtenMB));
   }
   EndDataAtWritten();
 }
@@ -95,10 +95,13 @@ void WritePass() {
   for (uint64_t number = 1; offset < endOfData; ++number) {
     // A medium removed mid-test often leaves its mount point behind as an empty directory of
     // the system's own disk: never fill that one.
-    if (!TargetOnChosenVolume()) PostEngineError(PickText(kVolumeChangedText));
+    if (!TargetOnChosenVolume()) {
+      PostEngineError({RunErrorKind::kVolumeChanged}, PickText(kVolumeChangedText));
+    }
     if (number > 1 && sampling && LossEndsWriting(offset, number - 1, &sampling)) return;
     if (!ComposeTestFileName(number)) {
-      PostSystemError(kErrorNameTooLong, PickText(kCreateText), fileName);
+      PostSystemError({RunErrorKind::kCreate, number}, kErrorNameTooLong, PickText(kCreateText),
+                      fileName);
     }
     File file;
     if (unsigned code = file.Open(fileName, File::Mode::kCreateNewReadWrite)) {
@@ -106,7 +109,7 @@ void WritePass() {
         AcceptEarlyFull();
         return;
       }
-      PostSystemError(code, PickText(kCreateText), fileName);
+      PostSystemError({RunErrorKind::kCreate, number}, code, PickText(kCreateText), fileName);
     }
     const uint64_t fileStart = offset;
     const uint64_t endOfFile = std::min(fileStart + TEST_FILE_SIZE, endOfData);
@@ -119,7 +122,8 @@ void WritePass() {
           endOfData = offset;
           break;
         }
-        PostSystemError(code, PickText(kWriteText), fileName,
+        PostSystemError({RunErrorKind::kWrite, number, offset - fileStart}, code,
+                        PickText(kWriteText), fileName,
                         static_cast<unsigned long long>(offset - fileStart));
       }
       offset += kBytesPerMB;
@@ -127,7 +131,11 @@ void WritePass() {
       ++progress.writtenMB;
       progress.writeNowTime = PerfCounter();
     }
-    if (unsigned code = file.Sync()) PostSystemError(code, PickText(kFlushText), fileName);
-    if (unsigned code = file.Close()) PostSystemError(code, PickText(kCloseText), fileName);
+    if (unsigned code = file.Sync()) {
+      PostSystemError({RunErrorKind::kFlush, number}, code, PickText(kFlushText), fileName);
+    }
+    if (unsigned code = file.Close()) {
+      PostSystemError({RunErrorKind::kClose, number}, code, PickText(kCloseText), fileName);
+    }
   }
 }

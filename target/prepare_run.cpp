@@ -6,6 +6,7 @@
 
 void PrepareRun() {
   TestSession.errorText.Clear();
+  TestSession.runError.reset();
   TestProgress& progress = TestSession.progress;
   progress.stopRequested = false;
   progress.firstErrorSeen = false;

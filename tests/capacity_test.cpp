@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "engine/engine_error.h"
 #include "engine/run_size.h"
 #include "engine/space.h"
 #include "engine/write_pass.h"
@@ -101,7 +102,7 @@ TEST_F(Capacity, PrepareRunResolvesAllSpaceAndTheWorkOfTheRun) {
     TestSession.doWrite = c.doWrite;
     TestSession.doVerify = true;
     // What the last run left behind.
-    TestSession.errorText.Set(L"old error");
+    SetErrorText({RunErrorKind::kRead, 1, 0, 5}, L"old error");
     TestSession.progress.stopRequested = true;
     TestSession.progress.writeStarted = TestSession.progress.verifyStarted = true;
     TestSession.progress.writtenMB = TestSession.progress.verifiedMB = 7;
@@ -115,6 +116,7 @@ TEST_F(Capacity, PrepareRunResolvesAllSpaceAndTheWorkOfTheRun) {
     EXPECT_EQ(TestSession.useAllSpace, c.useAllSpace);
     EXPECT_EQ(Warning(), c.warning);
     EXPECT_EQ(TestSession.errorText.Get(), nullptr);
+    EXPECT_EQ(TestSession.runError, std::nullopt);
     EXPECT_FALSE(p.stopRequested || p.writeStarted || p.verifyStarted || p.firstErrorSeen);
     EXPECT_EQ(p.writtenMB + p.verifiedMB, 0u);
     EXPECT_EQ(p.okSectors, 9u);  // a verify pass resets the results when it begins

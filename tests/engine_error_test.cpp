@@ -12,9 +12,19 @@ namespace {
 class EngineError : public testing::Test {
  protected:
   void SetUp() override { ResetSession(); }
-
-  std::wstring ErrorText() { return TestSession.errorText.Get(); }
 };
+
+// What `post` throws to end the run.
+template <typename Post>
+WorkerExit Thrown(Post post) {
+  try {
+    post();
+  } catch (const WorkerExit& exit) {
+    return exit;
+  }
+  ADD_FAILURE() << "the run was not ended";
+  return {};
+}
 
 }  // namespace
 
@@ -41,21 +51,29 @@ TEST_F(EngineError, SystemErrorAddsTheDescriptionAndTheCodeInDecimal) {
   const TextPair message = {L"无法创建文件 '%ls'", L"無法創建檔案 '%ls'"};
   for (int language : {0, 1}) {
     Language = language;
-    EXPECT_THROW(PostSystemError(kErrorIo, PickText(message), L"/media/usb/1.kst"), WorkerExit);
+    const WorkerExit exit = Thrown([&] {
+      PostSystemError({RunErrorKind::kCreate, 1}, kErrorIo, PickText(message), L"/media/usb/1.kst");
+    });
     const std::wstring expected = std::wstring(language == 1 ? L"無法創建檔案" : L"无法创建文件") +
                                   L" '/media/usb/1.kst'\r\n(" + SystemText(kErrorIo) + L" Code " +
                                   std::to_wstring(kErrorIo) + L")\r\n";
-    EXPECT_EQ(ErrorText(), expected);
+    EXPECT_EQ(exit.text.Get(), expected);
+    // The facts travel beside the text, with the code the text quotes.
+    EXPECT_EQ(exit.error, (RunError{RunErrorKind::kCreate, 1, std::nullopt, kErrorIo}));
   }
 }
 
 TEST_F(EngineError, EngineErrorStoresTheMessageCutToItsBuffer) {
-  EXPECT_THROW(PostEngineError(L"预期 %llu MByte", 3ULL), WorkerExit);
-  EXPECT_EQ(ErrorText(), L"预期 3 MByte");
+  const WorkerExit exit = Thrown([] {
+    PostEngineError({RunErrorKind::kMissingData, 2}, L"预期 %llu MByte", 3ULL);
+  });
+  EXPECT_EQ(exit.text.Get(), std::wstring(L"预期 3 MByte"));
+  EXPECT_EQ(exit.error, (RunError{RunErrorKind::kMissingData, 2}));
 
   const std::wstring huge(5000, L'字');
-  EXPECT_THROW(PostEngineError(L"%ls", huge.c_str()), WorkerExit);
-  EXPECT_EQ(ErrorText(), huge.substr(0, kMessageChars - 1));
+  const WorkerExit cut =
+      Thrown([&] { PostEngineError({RunErrorKind::kSize}, L"%ls", huge.c_str()); });
+  EXPECT_EQ(cut.text.Get(), huge.substr(0, kMessageChars - 1));
 }
 
 TEST_F(EngineError, LanguageOtherThanOneSelectsTheFirstVariant) {

@@ -334,6 +334,7 @@ void FakeMediumRun::ExpectReadErrorsNamed(bool cached) {
     EXPECT_EQ(outcome.exitCode, 1u);
     const uint64_t block = c.failing / MB * MB;  // the MByte that was read
     EXPECT_EQ(outcome.errorText, ReadErrorText(medium.TestFile(1), block));
+    EXPECT_EQ(outcome.error, (RunError{RunErrorKind::kRead, 1, block, EIO}));
     EXPECT_EQ(outcome.progress.verifiedMB, block / MB);
     EXPECT_EQ(outcome.progress.okSectors, block / kSectorBytes);
     EXPECT_FALSE(outcome.progress.firstErrorSeen);
@@ -369,6 +370,7 @@ TEST_F(FakeMediumRun, AWriteErrorEndsTheRunBeforeTheVerifyPass) {
       EXPECT_EQ(outcome.errorText,
                 Format(L"无法完成文件 '%ls'", WideFromUtf8(medium.TestFile(1)).c_str()) +
                     SystemErrorTail(EIO));
+      EXPECT_EQ(outcome.error, (RunError{RunErrorKind::kFlush, 1, std::nullopt, EIO}));
       EXPECT_EQ(outcome.progress.writtenMB, kSizeMB);
       continue;
     }
@@ -377,6 +379,7 @@ TEST_F(FakeMediumRun, AWriteErrorEndsTheRunBeforeTheVerifyPass) {
     ASSERT_TRUE(start);
     const uint64_t block = (kFailingFrom - *start) / MB * MB;
     EXPECT_EQ(outcome.errorText, WriteErrorText(medium.TestFile(1), block));
+    EXPECT_EQ(outcome.error, (RunError{RunErrorKind::kWrite, 1, block, EIO}));
     EXPECT_EQ(outcome.progress.writtenMB, block / MB);
     EXPECT_EQ(FileSize(medium.TestFile(1)), block);
   }
@@ -393,29 +396,34 @@ TEST_F(FakeMediumRun, ADisconnectEndsTheRunWithoutHanging) {
     std::string command;  // to the medium before the run
     RunOptions run;
     std::wstring (*text)(const FakeMedium& medium);
+    RunError fault;  // the facts beside the text
   } cases[] = {
       // Unable to read its inode bitmap, ext4 finds no group with a free inode.
       {"before the write pass",
        0,
        "disconnect",
        {.sizeMB = 12},
-       [](const FakeMedium& m) { return CreateErrorText(m.TestFile(1), ENOSPC); }},
+       [](const FakeMedium& m) { return CreateErrorText(m.TestFile(1), ENOSPC); },
+       {RunErrorKind::kCreate, 1, std::nullopt, ENOSPC}},
       {"during the write pass",
        0,
        "disconnect-after " + std::to_string(5 * MB + kRecords),
        {.sizeMB = 12},
-       [](const FakeMedium& m) { return WriteErrorText(m.TestFile(1), 5 * MB); }},
+       [](const FakeMedium& m) { return WriteErrorText(m.TestFile(1), 5 * MB); },
+       {RunErrorKind::kWrite, 1, 5 * MB, EIO}},
       // The open syncs the file, and the medium refuses the sync.
       {"before the verify pass",
        8,
        "disconnect",
        {.doWrite = false, .sizeMB = 8},
-       [](const FakeMedium& m) { return OpenErrorText(m.TestFile(1)); }},
+       [](const FakeMedium& m) { return OpenErrorText(m.TestFile(1)); },
+       {RunErrorKind::kOpen, 1, std::nullopt, EIO}},
       {"during the verify pass",
        8,
        "disconnect-after " + std::to_string(3 * MB + kRecords),
        {.doWrite = false, .sizeMB = 8},
-       [](const FakeMedium& m) { return ReadErrorText(m.TestFile(1), 3 * MB); }},
+       [](const FakeMedium& m) { return ReadErrorText(m.TestFile(1), 3 * MB); },
+       {RunErrorKind::kRead, 1, 3 * MB, EIO}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -430,6 +438,7 @@ TEST_F(FakeMediumRun, ADisconnectEndsTheRunWithoutHanging) {
     EXPECT_EQ(outcome.messages, kOneNotification);
     EXPECT_EQ(outcome.exitCode, 1u);
     EXPECT_EQ(outcome.errorText, c.text(medium));
+    EXPECT_EQ(outcome.error, c.fault);
     EXPECT_EQ(outcome.progress.verifyStarted, !c.run.doWrite);
     EXPECT_TRUE(medium.ReadStatus().disconnected);
   }

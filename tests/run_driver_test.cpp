@@ -159,6 +159,7 @@ TEST_F(TestRun, AnErrorInTheWritePassEndsTheRunWithoutVerifying) {
   EXPECT_EQ(outcome.errorText, L"无法创建文件 '" + dir.WideFile("1.kst") + L"'\r\n(" +
                                    SystemText(kErrorFileExists) + L" Code " +
                                    std::to_wstring(kErrorFileExists) + L")\r\n");
+  EXPECT_EQ(outcome.error, (RunError{RunErrorKind::kCreate, 1, std::nullopt, kErrorFileExists}));
   EXPECT_TRUE(outcome.progress.writeStarted);
   EXPECT_FALSE(outcome.progress.verifyStarted);
 }
@@ -170,6 +171,7 @@ TEST_F(TestRun, AVolumeGoneBeforeTheStartEndsTheRunBeforeAnyPass) {
   EXPECT_EQ(outcome.sizeMB, SPACE_UNKNOWN);
   EXPECT_EQ(outcome.exitCode, 1u);
   EXPECT_EQ(outcome.errorText, L"无法查询目标路径的可用空间\r\n媒介可能已被移除\r\n");
+  EXPECT_EQ(outcome.error, RunError{RunErrorKind::kSpaceUnknown});
   EXPECT_FALSE(outcome.progress.writeStarted);
   EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }

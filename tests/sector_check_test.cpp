@@ -178,13 +178,13 @@ TEST_F(SectorCheck, MemoryForAliasesRunningOutEndsTheRunKeepingTheCounts) {
   // Small tables can be had, larger ones cannot: some table fills up within a few blocks of
   // sectors that all hold the data of other offsets.
   LimitAllocationsForTesting(256);
-  bool ended = false;
+  std::optional<WorkerExit> ended;
   for (uint64_t block = 0; block < 64 && !ended; ++block) {
     FillPattern(block * kBytesPerMB);
     try {
       CheckBlock((block + 100) * kBytesPerMB);
-    } catch (const WorkerExit&) {
-      ended = true;
+    } catch (const WorkerExit& exit) {
+      ended = exit;
     }
   }
   LimitAllocationsForTesting(0);
@@ -193,5 +193,6 @@ TEST_F(SectorCheck, MemoryForAliasesRunningOutEndsTheRunKeepingTheCounts) {
   EXPECT_GT(counts.overwritten, 0u);
   EXPECT_EQ(counts.aliased, counts.overwritten);  // every foreign offset counted was distinct
   EXPECT_EQ(counts.aliased, TestSession.aliasMap.Count());
-  EXPECT_EQ(std::wstring(TestSession.errorText.Get()), std::wstring(kOutOfMemoryText.language0));
+  EXPECT_EQ(std::wstring(ended->text.Get()), std::wstring(kOutOfMemoryText.language0));
+  EXPECT_EQ(ended->error.kind, RunErrorKind::kOutOfMemory);
 }

@@ -18,6 +18,7 @@ TEST(TestSession, StartsEmptyWithItsBufferAndTheCounterFrequency) {
   EXPECT_EQ(TestSession.sizeMB, 0u);
   EXPECT_FALSE(TestSession.targetPath.has_value());
   EXPECT_EQ(TestSession.errorText.Get(), nullptr);
+  EXPECT_EQ(TestSession.runError, std::nullopt);
   EXPECT_EQ(CopyWarningText().Get(), nullptr);
   EXPECT_EQ(Language, 0);
   ASSERT_NE(TestSession.ioBuffer, nullptr);

@@ -46,6 +46,7 @@ struct DamageCase {
   SectorCounts counts;
   std::optional<FirstError> firstError;
   std::function<std::wstring(const ScratchDir&)> error;  // none: the pass returned
+  std::optional<RunError> fault = std::nullopt;          // the error's facts
 };
 
 class VerifyPassTest : public testing::Test {
@@ -138,19 +139,22 @@ TEST_F(VerifyPassTest, FindsEachKindOfDamageAndEachFault) {
        3,
        {0, 0, 0, 0, 0},
        std::nullopt,
-       [](const ScratchDir&) { return MissingData(3, 0); }},
+       [](const ScratchDir&) { return MissingData(3, 0); },
+       RunError{RunErrorKind::kMissingData, 1}},
       {"a missing second file",
        [](const ScratchDir& d) { std::filesystem::resize_file(d.File("1.kst"), 2 * MB); },
        3,
        {4096, 0, 0, 0, 0},
        std::nullopt,
-       [](const ScratchDir&) { return MissingData(3, 2); }},
+       [](const ScratchDir&) { return MissingData(3, 2); },
+       RunError{RunErrorKind::kMissingData, 2}},
       {"an extra file",
        [](const ScratchDir& d) { WritePatternFile(d.File("2.kst"), 3 * MB, 1); },
        3,
        {8192, 0, 0, 0, 0},
        std::nullopt,
-       [](const ScratchDir&) { return MissingData(3, 4); }},
+       [](const ScratchDir&) { return MissingData(3, 4); },
+       RunError{RunErrorKind::kMissingData, 3}},
       {"a size that is not a whole MiB",
        [](const ScratchDir& d) { std::filesystem::resize_file(d.File("1.kst"), 3 * MB + 100); },
        3,
@@ -159,13 +163,15 @@ TEST_F(VerifyPassTest, FindsEachKindOfDamageAndEachFault) {
        [](const ScratchDir& d) {
          return L"错误: 文件 '" + d.WideFile("1.kst") +
                 L"' 的大小不是 1048576 Byte 的倍数\r\n文件系统可能已损坏\r\n";
-       }},
+       },
+       RunError{RunErrorKind::kSize, 1}},
       {"a directory named 2.kst",
        [](const ScratchDir& d) { std::filesystem::create_directory(d.File("2.kst")); },
        3,
        {6144, 0, 0, 0, 0},
        std::nullopt,
-       [](const ScratchDir& d) { return OpenError(d, "2.kst", kErrorIsDirectory); }},
+       [](const ScratchDir& d) { return OpenError(d, "2.kst", kErrorIsDirectory); },
+       RunError{RunErrorKind::kOpen, 2, std::nullopt, kErrorIsDirectory}},
 #ifndef _WIN32
       // Wine makes neither: its links are refused, and Windows has no pipes in directories.
       {"a pipe named 2.kst",
@@ -173,7 +179,8 @@ TEST_F(VerifyPassTest, FindsEachKindOfDamageAndEachFault) {
        3,
        {6144, 0, 0, 0, 0},
        std::nullopt,
-       [](const ScratchDir& d) { return OpenError(d, "2.kst", kErrorNotPlainFile); }},
+       [](const ScratchDir& d) { return OpenError(d, "2.kst", kErrorNotPlainFile); },
+       RunError{RunErrorKind::kOpen, 2, std::nullopt, kErrorNotPlainFile}},
       {"a symbolic link named 2.kst",
        [](const ScratchDir& d) {
          WritePatternFile(d.File("data"), 3 * MB, 1);
@@ -182,7 +189,8 @@ TEST_F(VerifyPassTest, FindsEachKindOfDamageAndEachFault) {
        4,
        {6144, 0, 0, 0, 0},
        std::nullopt,
-       [](const ScratchDir& d) { return OpenError(d, "2.kst", kErrorSymbolicLink); }},
+       [](const ScratchDir& d) { return OpenError(d, "2.kst", kErrorSymbolicLink); },
+       RunError{RunErrorKind::kOpen, 2, std::nullopt, kErrorSymbolicLink}},
 #endif
   };
   for (const DamageCase& c : cases) {
@@ -200,6 +208,7 @@ TEST_F(VerifyPassTest, FindsEachKindOfDamageAndEachFault) {
       EXPECT_EQ(outcome.progress.firstError.found, c.firstError->found);
     }
     EXPECT_EQ(outcome.errorText, c.error ? std::optional(c.error(d)) : std::nullopt);
+    EXPECT_EQ(outcome.error, c.fault);
     EXPECT_EQ(outcome.exitCode, c.error ? 1u : 0u);
     EXPECT_TRUE(outcome.progress.verifyStarted);
     EXPECT_FALSE(outcome.progress.verifying);

@@ -42,7 +42,7 @@ void CProgressDialog::OnInitDialog() {
   PrepareRun();
   if (!worker_.Start(this)) {
     // Without a worker no notification comes: end the run here, as an error.
-    SetErrorText(PickText(kNoWorkerText));
+    SetErrorText({RunErrorKind::kNoWorker}, PickText(kNoWorkerText));
     OnTestNotify(state_);
     return;
   }

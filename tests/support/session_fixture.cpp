@@ -24,12 +24,12 @@ void ResetSession(const std::wstring& target) {
   TestSession.useAllSpace = false;
   TestSession.fileName[0] = L'\0';
   TestSession.errorText.Clear();
+  TestSession.runError.reset();
   SetWarningText(nullptr);
   TestSession.doWrite = TestSession.doVerify = TestSession.endless = false;
   TestSession.writeOnAfterLoss = false;
   TestSession.progress = TestProgress();
   TestSession.aliasMap.Clear();
-  TestSession.notifyWindow = nullptr;
 }
 
 RunOutcome RunWithWorker(const RunOptions& options, const std::function<void()>& whileRunning) {
@@ -54,17 +54,25 @@ RunOutcome RunWithWorker(const RunOptions& options, const std::function<void()>&
   outcome.messages = recorder.Messages();
   outcome.progress = CopyProgress();
   if (const wchar_t* text = TestSession.errorText.Get()) outcome.errorText = text;
+  outcome.error = TestSession.runError;
   outcome.sizeMB = TestSession.sizeMB;
   return outcome;
 }
 
-std::optional<std::wstring> RunPass(void (*pass)()) {
+std::optional<std::wstring> RunPass(void (*pass)(), std::optional<RunError>* error) {
   try {
     pass();
-  } catch (const WorkerExit&) {
-    return std::wstring(TestSession.errorText.Get());
+  } catch (const WorkerExit& exit) {
+    if (error != nullptr) *error = exit.error;
+    return std::wstring(exit.text.Get());
   }
   return std::nullopt;
+}
+
+void PrintTo(const RunError& error, std::ostream* out) {
+  *out << "{kind " << static_cast<int>(error.kind) << ", file " << error.fileNumber << ", offset "
+       << (error.offset ? std::to_string(*error.offset) : "none") << ", code "
+       << (error.systemCode ? std::to_string(*error.systemCode) : "none") << "}";
 }
 
 std::wstring Format(const wchar_t* format, ...) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,7 @@ struct RunOutcome {
   std::vector<unsigned> messages;  // what the worker posted
   TestProgress progress;           // copied after the notification
   std::optional<std::wstring> errorText;
+  std::optional<RunError> error;  // its facts
   uint64_t sizeMB;
 };
 
@@ -35,8 +37,11 @@ struct RunOutcome {
 RunOutcome RunWithWorker(const RunOptions& options, const std::function<void()>& whileRunning = {});
 
 // Runs one pass on this thread, as the worker would. Returns the text of the error that ended
-// it, or nothing when the pass returned.
-std::optional<std::wstring> RunPass(void (*pass)());
+// it, or nothing when the pass returned; the error's facts go to `error` if given.
+std::optional<std::wstring> RunPass(void (*pass)(), std::optional<RunError>* error = nullptr);
+
+// How a failing expectation shows an error's facts.
+void PrintTo(const RunError& error, std::ostream* out);
 
 // A text formatted as the engine formats its messages ("%ls" for a wide string).
 std::wstring Format(const wchar_t* format, ...);
