@@ -1,28 +1,24 @@
 #include "cli/cli_run.h"
 
 #include <chrono>
-#include <condition_variable>
 #include <cstdio>
 #include <fstream>
-#include <mutex>
+#include <optional>
 #include <string>
 
+#include "cli/error_kinds.h"
 #include "cli/json_result.h"
 #include "cli/live_line.h"
 #include "cli/options.h"
 #include "cli/outcome.h"
-#include "engine/engine_error.h"
 #include "engine/run_driver.h"
 #include "engine/session.h"
 #include "platform/console.h"
-#include "platform/memory_dialog.h"
 #include "platform/path.h"
 #include "platform/text.h"
-#include "resources/resource_ids.h"
 #include "results/completion.h"
-#include "results/progress_report.h"
+#include "results/run_controller.h"
 #include "target/kst_files.h"
-#include "target/prepare_run.h"
 #include "target/start_run.h"
 #include "target/target_status.h"
 
@@ -30,31 +26,6 @@ namespace {
 
 using std::chrono::seconds;
 using std::chrono::steady_clock;
-
-constexpr TextPair kStoppedText = {L"测试已停止, 结果不完整\r\n", L"測試已停止, 結果不完整\r\n"};
-constexpr TextPair kNoWorkerText = {L"无法启动测试线程\r\n", L"無法啟動測試線程\r\n"};
-
-void OnStopSignal() { TestSession.progress.stopRequested = true; }
-
-// The worker's notification, waited for by the main thread.
-class Notification : public NotifyTarget {
- public:
-  void Post(unsigned) override {
-    std::lock_guard<std::mutex> guard(mutex_);
-    arrived_ = true;
-    changed_.notify_all();
-  }
-  // True once the notification has arrived; waits at most `timeout` for it.
-  bool WaitFor(steady_clock::duration timeout) {
-    std::unique_lock<std::mutex> guard(mutex_);
-    return changed_.wait_for(guard, timeout, [this] { return arrived_; });
-  }
-
- private:
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  bool arrived_ = false;
-};
 
 // Where the texts for the user go, as UTF-8 with LF line ends: standard output, or standard
 // error when the JSON result takes standard output.
@@ -96,76 +67,46 @@ class HumanOutput {
   bool lineOpen_ = false;
 };
 
-class CliRun : public StartTestHost {
+// Shows a run while it goes on: the live line, redrawn in place on a terminal and printed every
+// ten seconds elsewhere, and the line of a loss found while writing as soon as it is found.
+class LiveProgress {
  public:
-  explicit CliRun(HumanOutput& output) : output_(output) {}
+  explicit LiveProgress(HumanOutput& output) : output_(output) {}
 
-  void ShowMessage(const wchar_t* text, MessageKind kind) override {
-    // StartTest hands a refusal back, and RunCli prints it with the other reasons not to start.
-    if (kind == MessageKind::kNote) output_.Print(std::wstring(text) + L"\n");  // the run goes on
+  void Show(const ProgressView& view) {
+    // The loss is told as it is found: with --write-all the run may go on for hours.
+    if (!view.lossLine.empty() && !lossShown_) {
+      output_.EndLine();
+      output_.Print(view.lossLine);
+      lossShown_ = true;
+    }
+    if (output_.terminal()) {
+      output_.Redraw(LiveLine(view));
+    } else if (steady_clock::now() - lastLine_ >= seconds(10)) {
+      output_.Print(LiveLine(view) + L"\n");
+      lastLine_ = steady_clock::now();
+    }
   }
-
-  void RunProgressDialog() override;
 
  private:
-  void ShowProgress(ProgressDialogState& state, MemoryDialog& dialog,
-                    steady_clock::time_point& lastLine);
-
   HumanOutput& output_;
-  bool lossShown_ = false;  // the line of a loss found while writing is printed
+  steady_clock::time_point lastLine_ = steady_clock::now();
+  bool lossShown_ = false;
 };
 
-void CliRun::ShowProgress(ProgressDialogState& state, MemoryDialog& dialog,
-                          steady_clock::time_point& lastLine) {
-  UpdateProgress(state, nullptr);
-  // The loss is told as it is found: with --write-all the run may go on for hours.
-  const TestProgress p = CopyProgress();
-  if (p.lossFound && !lossShown_) {
-    wchar_t lossLine[kLossLineChars];
-    FormatLossLine(lossLine, p);
-    output_.EndLine();
-    output_.Print(lossLine);
-    lossShown_ = true;
+// Runs the test that DecideStart stored, showing it once a second, and returns its end. Ctrl-C
+// and SIGTERM ask the worker to stop while it runs.
+RunEnd RunWithLiveProgress(HumanOutput& output) {
+  RunController run;
+  EndOfRunSignal ended;
+  if (run.Start(&ended)) {
+    HandleStopSignals(RequestStop);
+    LiveProgress live(output);
+    while (!ended.WaitFor(seconds(1))) live.Show(run.View());
+    RestoreStopSignals();
   }
-  if (output_.terminal()) {
-    output_.Redraw(LiveLine(dialog));
-  } else if (steady_clock::now() - lastLine >= seconds(10)) {
-    output_.Print(LiveLine(dialog) + L"\n");
-    lastLine = steady_clock::now();
-  }
-}
-
-void CliRun::RunProgressDialog() {
-  MemoryDialog dialog;
-  ProgressDialogState state(dialog);
-  PrepareRun();
-  Notification notification;
-  TestWorker worker;
-  HandleStopSignals(OnStopSignal);
-  if (worker.Start(&notification)) {
-    steady_clock::time_point lastLine = steady_clock::now();
-    while (!notification.WaitFor(seconds(1))) ShowProgress(state, dialog, lastLine);
-    worker.Join();
-  } else {
-    SetErrorText({RunErrorKind::kNoWorker}, PickText(kNoWorkerText));
-  }
-  RestoreStopSignals();
-  output_.EndLine();
-
-  OnTestNotify(state);
-  const TestProgress p = CopyProgress();
-  // A stopped run has no result, unless it had found damage by then.
-  if (!p.stopRequested || p.DamageFound()) output_.Print(dialog.GetText(IDC_RESULT_TEXT));
-  if (p.stopRequested) output_.Print(PickText(kStoppedText));
-}
-
-Outcome RunOutcome(const StartOutcome& start, const TestProgress& p) {
-  if (start.result != StartResult::kRan) return Outcome::kRefused;
-  if (p.DamageFound()) return Outcome::kDamaged;
-  if (TestSession.errorText.Get() != nullptr) return Outcome::kError;
-  if (p.stopRequested) return Outcome::kStopped;
-  if (p.verifyStarted && !p.readsFromMedium) return Outcome::kUnproven;
-  return Outcome::kCompleted;
+  output.EndLine();
+  return run.Finish();
 }
 
 bool WriteJson(const std::string& path, const std::string& json) {
@@ -178,6 +119,16 @@ bool WriteJson(const std::string& path, const std::string& json) {
   file << json;
   file.close();
   return !file.fail();
+}
+
+// Writes the JSON result where --json asks for it. Returns the exit status, which a result that
+// cannot be written turns from success into an error.
+int Conclude(const CliOptions& options, const RunResult& result) {
+  const int status = ExitStatus(result.outcome);
+  if (!options.jsonPath || WriteJson(*options.jsonPath, ResultJson(result))) return status;
+  std::fprintf(stderr, "kestrum-cli: cannot write the JSON result to '%s'\n",
+               options.jsonPath->c_str());
+  return status == kExitNoError ? kExitError : status;
 }
 
 }  // namespace
@@ -204,36 +155,27 @@ int RunCli(int argc, const char* const argv[]) {
   const std::wstring target = WideFromUtf8(options.directory);
   SetTargetPath(target.c_str());
   HumanOutput output(options.jsonPath && *options.jsonPath == "-");
-  CliRun run(output);
 
-  // The main dialog as the options set it.
-  MemoryDialog mainDialog;
-  mainDialog.controls[IDC_ALL_SPACE].checked = !options.sizeMB;
-  mainDialog.controls[IDC_ONLY_SIZE].checked = options.sizeMB.has_value();
-  mainDialog.controls[IDC_SIZE_MB].text =
-      options.sizeMB ? std::to_wstring(*options.sizeMB) : std::wstring();
-  mainDialog.controls[IDC_ENDLESS].checked = options.endless;
-
-  const OfferedStarts offered = RefreshTargetStatus(mainDialog);
-  const StartOutcome start = StartTest(mainDialog, run, !options.verifyOnly, offered);
-  const bool ran = start.result == StartResult::kRan;
-  if (!ran) std::fputs((Utf8FromWide(start.reason.c_str()) + "\n").c_str(), stderr);
-
-  const TestProgress p = CopyProgress();
-  const Outcome outcome = RunOutcome(start, p);
-  if (options.jsonPath) {
-    const FixedText<kWarningChars> warning = CopyWarningText();
-    const RunResult result{outcome,
-                           target,
-                           TestSession.sizeMB,
-                           p,
-                           ran ? TestSession.errorText.Get() : start.reason.c_str(),
-                           ran ? warning.Get() : nullptr};
-    if (!WriteJson(*options.jsonPath, ResultJson(result))) {
-      std::fprintf(stderr, "kestrum-cli: cannot write the JSON result to '%s'\n",
-                   options.jsonPath->c_str());
-      if (ExitStatus(outcome) == kExitNoError) return kExitError;
-    }
+  const TargetStatus status = JudgeTarget();
+  const StartDecision start =
+      DecideStart({!options.verifyOnly, options.sizeMB, options.endless}, &status);
+  if (start.refusal != StartRefusal::kNone) {
+    std::fputs((Utf8FromWide(start.refusalText.c_str()) + "\n").c_str(), stderr);
+    const TestProgress p = CopyProgress();
+    return Conclude(options, {DecideOutcome(false, p, false), target, TestSession.sizeMB, p,
+                              start.refusalText.c_str(), nullptr,
+                              ErrorFacts{RefusalKindName(start.refusal, status.state)}});
   }
-  return ExitStatus(outcome);
+
+  for (const std::wstring& note : start.notes) output.Print(note + L"\n");  // the run goes on
+  const RunEnd end = RunWithLiveProgress(output);
+  output.Print(end.finalText);
+  std::optional<ErrorFacts> facts;
+  if (end.error) {
+    facts = {ErrorKindName(end.error->kind), end.error->fileNumber, end.error->offset,
+             end.error->systemCode};
+  }
+  return Conclude(options, {end.outcome, target, TestSession.sizeMB, end.progress,
+                            end.errorText ? end.errorText->c_str() : nullptr,
+                            end.warningText ? end.warningText->c_str() : nullptr, facts});
 }

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "cli/outcome.h"
 #include "platform/text.h"
 
 namespace {
@@ -56,6 +57,19 @@ std::string PercentEncoded(const wchar_t* path) {
 }
 
 std::string Number(uint64_t value) { return std::to_string(value); }
+
+template <typename T>
+std::string NumberOrNull(const std::optional<T>& value) {
+  return value ? Number(*value) : "null";
+}
+
+std::string ErrorObject(const std::optional<ErrorFacts>& error) {
+  if (!error) return "null";
+  return std::string("{\"kind\": \"") + error->kind +
+         "\", \"file\": " + (error->fileNumber != 0 ? Number(error->fileNumber) : "null") +
+         ", \"offset\": " + NumberOrNull(error->offset) +
+         ", \"systemCode\": " + NumberOrNull(error->systemCode) + "}";
+}
 
 // Seconds between two counter values, to the millisecond.
 std::string Seconds(double seconds) {
@@ -117,6 +131,7 @@ std::string ResultJson(const RunResult& r) {
                           : "null");
   field("readsFromMedium", !p.verifyStarted ? "null" : p.readsFromMedium ? "true" : "false");
   field("warningText", Quoted(r.warningText));
-  field("errorText", Quoted(r.errorText), true);
+  field("errorText", Quoted(r.errorText));
+  field("error", ErrorObject(r.error), true);
   return json + "}\n";
 }

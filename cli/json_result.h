@@ -1,10 +1,20 @@
-// The machine-readable result of a kestrum-cli run, written when the run ends.
+// The machine-readable result of a kestrum-cli run, written when the run ends or its start is
+// refused.
 #pragma once
 
+#include <optional>
 #include <string>
 
-#include "cli/outcome.h"
 #include "engine/session.h"
+#include "results/completion.h"
+
+// The `error` object: what ended the run, or why it was refused (cli/error_kinds.h names it).
+struct ErrorFacts {
+  const char* kind;
+  uint64_t fileNumber = 0;  // 0 for none
+  std::optional<uint64_t> offset = std::nullopt;
+  std::optional<unsigned> systemCode = std::nullopt;
+};
 
 struct RunResult {
   Outcome outcome;             // how the run ended
@@ -13,6 +23,7 @@ struct RunResult {
   TestProgress progress;       // settled: copied after the worker's notification
   const wchar_t* errorText;    // the error that ended the run or the refusal; null for none
   const wchar_t* warningText;  // the partial-capacity warning; null for none
+  std::optional<ErrorFacts> error;
 };
 
 // One JSON object, with the names the program uses for its values (docs/cli.md lists them).

@@ -1,29 +1,21 @@
 #include "cli/live_line.h"
 
 #include "engine/session.h"
-#include "resources/resource_ids.h"
 
 namespace {
 
-struct PassTexts {
-  TextPair name;
-  int amount, time, speed;
-};
+constexpr TextPair kWriteName = {L"写入", L"寫入"};
+constexpr TextPair kVerifyName = {L"测试", L"測試"};
 
-constexpr PassTexts kPasses[] = {
-    {{L"写入", L"寫入"}, IDC_WRITE_AMOUNT, IDC_WRITE_TIME, IDC_WRITE_SPEED},
-    {{L"测试", L"測試"}, IDC_VERIFY_AMOUNT, IDC_VERIFY_TIME, IDC_VERIFY_SPEED},
-};
+std::wstring PassPart(const TextPair& name, const std::optional<PassView>& pass) {
+  if (!pass) return L"";  // not begun
+  return std::wstring(PickText(name)) + L": " + pass->amount + L", " + pass->time + L", " +
+         pass->speed + L" | ";
+}
 
 }  // namespace
 
-std::wstring LiveLine(MemoryDialog& dialog) {
-  std::wstring line;
-  for (const PassTexts& pass : kPasses) {
-    const std::wstring amount = dialog.GetText(pass.amount);
-    if (amount.empty()) continue;  // not begun
-    line += std::wstring(PickText(pass.name)) + L": " + amount + L", " + dialog.GetText(pass.time) +
-            L", " + dialog.GetText(pass.speed) + L" | ";
-  }
-  return line + std::to_wstring(dialog.controls[IDC_PROGRESS_BAR].progressPosition) + L"%";
+std::wstring LiveLine(const ProgressView& view) {
+  return PassPart(kWriteName, view.write) + PassPart(kVerifyName, view.verify) +
+         std::to_wstring(view.position) + L"%";
 }

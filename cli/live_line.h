@@ -5,7 +5,6 @@
 
 #include <string>
 
-#include "platform/memory_dialog.h"
+#include "results/progress_report.h"
 
-// The line from the texts that UpdateProgress has set in `progressDialog`.
-std::wstring LiveLine(MemoryDialog& progressDialog);
+std::wstring LiveLine(const ProgressView& view);

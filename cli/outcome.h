@@ -1,9 +1,11 @@
-// How a kestrum-cli run ends: each outcome with its name in the JSON result and its exit
-// status, from one table. Main thread.
+// How a kestrum-cli run ends on the outside: each outcome (results/completion.h) with its name in
+// the JSON result and its exit status, from one table. Main thread.
 #pragma once
 
 #include <cstddef>
 #include <iterator>
+
+#include "results/completion.h"
 
 // Exit statuses.
 inline constexpr int kExitNoError = 0;
@@ -12,8 +14,6 @@ inline constexpr int kExitError = 2;
 inline constexpr int kExitRefused = 3;   // also for bad arguments
 inline constexpr int kExitUnproven = 4;  // no damage found, but the medium may not have answered
 inline constexpr int kExitStopped = 130;
-
-enum class Outcome { kCompleted, kUnproven, kDamaged, kError, kStopped, kRefused };
 
 struct OutcomeEntry {
   Outcome outcome;

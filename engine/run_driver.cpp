@@ -51,6 +51,8 @@ unsigned RunTest(NotifyTarget* window) {
   return exitCode;
 }
 
+void RequestStop() { TestSession.progress.stopRequested = true; }
+
 unsigned TestThreadProc(NotifyTarget* window) {
   RaiseCurrentThreadPriority();
   return RunTest(window);

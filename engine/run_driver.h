@@ -17,6 +17,10 @@ inline constexpr unsigned WM_TEST_NOTIFY = 0x500;
 // run twice at the same time.
 unsigned RunTest(NotifyTarget* window);
 
+// Asks the running worker to stop at its next MByte: the only signal to it. Any thread, and
+// signal handlers: it only stores to a lock-free atomic.
+void RequestStop();
+
 // The worker's thread procedure: raises its own priority, then RunTest.
 unsigned TestThreadProc(NotifyTarget* window);
 

@@ -12,10 +12,14 @@ constexpr TextPair kPartialCapacityWarning = {L"警告: 只测试了 %llu MByte(
 
 }  // namespace
 
+bool IsPartialCapacity(uint64_t sizeMB, uint64_t totalMB) {
+  return totalMB != SPACE_UNKNOWN && totalMB != sizeMB;
+}
+
 void SetTestSize(uint64_t sizeMB) {
   TestSession.sizeMB = sizeMB;
   const uint64_t totalMB = TotalSpaceMB();
-  if (totalMB == SPACE_UNKNOWN || totalMB == sizeMB) {
+  if (!IsPartialCapacity(sizeMB, totalMB)) {
     SetWarningText(nullptr);
     return;
   }

@@ -5,6 +5,10 @@
 
 #include <cstdint>
 
-// Stores `sizeMB` and rebuilds the partial-capacity warning: present exactly when the volume's
-// total size is known and differs from `sizeMB`.
+// Stores `sizeMB` and rebuilds the partial-capacity warning: present exactly when the run covers
+// only part of the volume.
 void SetTestSize(uint64_t sizeMB);
+
+// Whether `sizeMB` covers only part of a volume of `totalMB` (SPACE_UNKNOWN: never): the warning,
+// and the note before a write test, say so.
+bool IsPartialCapacity(uint64_t sizeMB, uint64_t totalMB);

@@ -1,12 +1,7 @@
 #include "results/completion.h"
 
-#include <string>
-
-#include "engine/session.h"
 #include "platform/text.h"
-#include "resources/resource_ids.h"
 #include "results/format.h"
-#include "results/progress_report.h"
 
 namespace {
 
@@ -33,71 +28,71 @@ constexpr TextPair kUnprovenVerifyOnlyText = {
     L"只有在寫入測試用檔案後拔出並重新插入過媒介, 此結果才可靠\r\n"};
 constexpr TextPair kWriteSpeedLine = {L"写入速度: %ls\r\n", L"寫入速度: %ls\r\n"};
 constexpr TextPair kReadSpeedLine = {L"读取速度: %ls\r\n", L"讀取速度: %ls\r\n"};
+constexpr TextPair kStoppedText = {L"测试已停止, 结果不完整\r\n", L"測試已停止, 結果不完整\r\n"};
 
-// Whether the run wrote, and whether the medium itself answered its reads.
-const TextPair& CompletionText(const TestProgress& p) {
-  const bool fromMedium = p.readsFromMedium || !p.verifyStarted;
-  if (p.writeStarted) return fromMedium ? kCompletedWithWriteText : kUnprovenWithWriteText;
-  return fromMedium ? kCompletedVerifyOnlyText : kUnprovenVerifyOnlyText;
+// The completion message of a run that found nothing wrong, behind the warning.
+std::wstring CompletionText(Outcome outcome, bool wrote, const wchar_t* warning) {
+  const bool unproven = outcome == Outcome::kUnproven;
+  const TextPair& text = wrote ? (unproven ? kUnprovenWithWriteText : kCompletedWithWriteText)
+                               : (unproven ? kUnprovenVerifyOnlyText : kCompletedVerifyOnlyText);
+  wchar_t completion[kCompletionChars];
+  FormatText(completion, kCompletionChars, PickText(text), warning ? warning : L"");
+  return completion;
 }
 
-void AppendSpeedLine(ProgressDialogState& dialog, const TextPair& line, uint64_t doneMB,
-                     int64_t startTime, int64_t nowTime, int64_t frequency) {
+std::wstring SpeedLine(const TextPair& line, uint64_t doneMB, int64_t startTime, int64_t nowTime,
+                       int64_t frequency) {
   wchar_t speed[kSpeedTextChars];
   FormatSpeed(speed, doneMB, startTime, nowTime, frequency);
   wchar_t text[kLineChars];
   FormatText(text, kLineChars, PickText(line), speed);
-  AppendResultText(dialog, text);
+  return text;
+}
+
+// The write and read speed lines of the passes that began, and the version line.
+std::wstring SummaryText(const TestProgress& p) {
+  std::wstring summary;
+  if (p.writeStarted) {
+    summary += SpeedLine(kWriteSpeedLine, p.writtenMB, p.WriteSpeedStartTime(), p.writeNowTime,
+                         p.perfFrequency);
+  }
+  if (p.verifyStarted) {
+    summary += SpeedLine(kReadSpeedLine, p.verifiedMB, p.verifyStartTime, p.verifyNowTime,
+                         p.perfFrequency);
+  }
+  return summary + kVersionLine;
 }
 
 }  // namespace
 
-int OnTestNotify(ProgressDialogState& dialog) {
-  dialog.finished = true;
-  const TestProgress p = CopyProgress();
-  DialogControls& controls = dialog.controls;
-  // The dialog closes once this handler returns; what follows is never seen.
-  if (p.stopRequested) controls.EndDialog(IDCANCEL);
-  controls.KillTimer(dialog.timerId);
+Outcome DecideOutcome(bool started, const TestProgress& p, bool endedByError) {
+  if (!started) return Outcome::kRefused;
+  if (p.DamageFound()) return Outcome::kDamaged;
+  if (endedByError) return Outcome::kError;
+  if (p.stopRequested) return Outcome::kStopped;
+  if (p.verifyStarted && !p.readsFromMedium) return Outcome::kUnproven;
+  return Outcome::kCompleted;
+}
 
-  const FixedText<kWarningChars> warning = CopyWarningText();
-  wchar_t completion[kCompletionChars];
-  FormatText(completion, kCompletionChars, PickText(CompletionText(p)),
-             warning.Get() ? warning.Get() : L"");
-  controls.SetText(IDC_RESULT_TEXT, completion);
-
-  // Replaces the completion text by the report or the error where there is one.
+RunEnd EndOfRun() {
+  RunEnd end;
+  end.progress = CopyProgress();
+  const TestProgress& p = end.progress;
   const wchar_t* errorText = TestSession.errorText.Get();
-  UpdateProgress(dialog, errorText);
-  AppendSummary(dialog);
-  controls.SetText(IDCANCEL, L"OK");
-  if (p.DamageFound() || errorText != nullptr) {
-    controls.SetProgressState(IDC_PROGRESS_BAR, ProgressState::kError);
-  }
-  return 0;
-}
+  if (errorText != nullptr) end.errorText = errorText;
+  end.error = TestSession.runError;
+  const FixedText<kWarningChars> warning = CopyWarningText();
+  if (warning.Get() != nullptr) end.warningText = warning.Get();
+  end.outcome = DecideOutcome(true, p, errorText != nullptr);
+  end.view = ViewProgress(p, errorText);
 
-void AppendSummary(ProgressDialogState& dialog) {
-  const TestProgress p = CopyProgress();
-  if (p.writeStarted) {
-    AppendSpeedLine(dialog, kWriteSpeedLine, p.writtenMB, p.WriteSpeedStartTime(), p.writeNowTime,
-                    p.perfFrequency);
+  // The report or the error where there is one, else the completion message.
+  const std::wstring body = end.view.resultText
+                                ? *end.view.resultText
+                                : CompletionText(end.outcome, p.writeStarted, warning.Get());
+  end.finalText = body + SummaryText(p);
+  if (p.stopRequested) {
+    end.finalText = (p.DamageFound() ? end.finalText : L"") + PickText(kStoppedText);
   }
-  if (p.verifyStarted) {
-    AppendSpeedLine(dialog, kReadSpeedLine, p.verifiedMB, p.verifyStartTime, p.verifyNowTime,
-                    p.perfFrequency);
-  }
-  AppendResultText(dialog, kVersionLine);
-}
-
-void AppendResultText(ProgressDialogState& dialog, const wchar_t* text) {
-  const std::wstring combined = dialog.controls.GetText(IDC_RESULT_TEXT) + text;
-  dialog.controls.SetText(IDC_RESULT_TEXT, combined.c_str());
-}
-
-void OnCopyToClipboard(ProgressDialogState& dialog) {
-  DialogControls& controls = dialog.controls;
-  controls.SelectText(IDC_RESULT_TEXT, 0, 0xFFFF);
-  controls.ScrollCaretIntoView(IDC_RESULT_TEXT);
-  controls.CopySelection(IDC_RESULT_TEXT);
+  return end;
 }

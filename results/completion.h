@@ -1,20 +1,47 @@
-// The end of a run in the progress dialog: the completion text (saying so plainly where the
-// medium may not have answered the reads) or the report, the summary of the speeds, the "OK"
-// button and the red bar for a run that found damage or failed; and the copy of the result box
-// to the clipboard. User-interface thread.
+// The end of a run, the same for both front ends: its outcome, decided in one place, and the
+// text that ends it: the completion message (saying so plainly where the medium may not have
+// answered the reads) or the report, then the speeds of the passes that began and the version
+// line. User-interface thread, after the worker's notification.
 #pragma once
 
-#include "results/progress_dialog_state.h"
+#include <optional>
+#include <string>
 
-// Handles the worker's one WM_TEST_NOTIFY. A stopped run closes the dialog at once.
-// Returns 0.
-int OnTestNotify(ProgressDialogState& dialog);
+#include "engine/run_error.h"
+#include "engine/session.h"
+#include "results/progress_report.h"
 
-// Appends the write and read speed lines of the passes that began, and the version line.
-void AppendSummary(ProgressDialogState& dialog);
+enum class Outcome {
+  kCompleted,  // no error found, every read answered by the medium
+  kUnproven,   // no error found, but memory rather than the medium may have answered the reads
+  kDamaged,    // damaged sectors found, or data lost while writing
+  kError,      // ended by an error
+  kStopped,    // stopped by the user
+  kRefused,    // never started
+};
 
-// Appends `text` to the result box, whatever its length.
-void AppendResultText(ProgressDialogState& dialog, const wchar_t* text);
+// How a run ended. Damage found outweighs an error and a stop, and an error a stop; a clean run
+// whose reads a cache beyond reach may have answered is unproven. `started`: false for a start
+// that was refused.
+Outcome DecideOutcome(bool started, const TestProgress& progress, bool endedByError);
 
-// Puts the result box's text on the clipboard, in any state of the run.
-void OnCopyToClipboard(ProgressDialogState& dialog);
+// The progress bar's error state and the highlighted result box show a problem.
+constexpr bool ShowsProblem(Outcome outcome) {
+  return outcome == Outcome::kDamaged || outcome == Outcome::kError;
+}
+
+struct RunEnd {
+  Outcome outcome;
+  TestProgress progress;                    // as the run left it
+  std::optional<std::wstring> errorText;    // the error that ended it
+  std::optional<RunError> error;            // its facts
+  std::optional<std::wstring> warningText;  // the partial-capacity warning
+  ProgressView view;                        // the final amounts, times, speeds and position
+  // The text that ends the run, as the result box shows it and kestrum-cli prints it. A stopped
+  // run has none but the line that says so, behind the report if it had found damage (the
+  // progress dialog closes without showing it).
+  std::wstring finalText;
+};
+
+// The end of the run that TestSession holds. REQUIRES: the worker has notified, or none started.
+RunEnd EndOfRun();

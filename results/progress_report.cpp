@@ -1,7 +1,6 @@
 #include "results/progress_report.h"
 
 #include "platform/text.h"
-#include "resources/resource_ids.h"
 #include "resources/version.h"
 #include "results/format.h"
 
@@ -44,23 +43,23 @@ struct SectorAmount {
   wchar_t size[kSizeTextChars];
 };
 
-// The amount, time and speed texts of one pass. The speed counts from `speedStartTime`.
-void ShowPass(DialogControls& controls, const int ids[3], uint64_t doneMB, int64_t startTime,
-              int64_t speedStartTime, int64_t nowTime, int64_t frequency, bool running) {
+// The amount, time and speed of one pass. The speed counts from `speedStartTime`.
+PassView ViewPass(uint64_t doneMB, int64_t startTime, int64_t speedStartTime, int64_t nowTime,
+                  int64_t frequency, bool running) {
   wchar_t text[kLineChars];
+  PassView pass;
   FormatText(text, kLineChars, L"%llu MByte", static_cast<unsigned long long>(doneMB));
-  controls.SetText(ids[0], text);
+  pass.amount = text;
   FormatPassTime(text, startTime, nowTime, frequency, running, doneMB);
-  controls.SetText(ids[1], text);
+  pass.time = text;
   FormatSpeed(text, doneMB, speedStartTime, nowTime, frequency);
-  controls.SetText(ids[2], text);
+  pass.speed = text;
+  return pass;
 }
 
 // The warning and the loss line, as they stand above a report or a message.
-void FormatNotes(wchar_t* buffer, const TestProgress& p) {
+void FormatNotes(wchar_t* buffer, const wchar_t* lossLine) {
   const FixedText<kWarningChars> warning = CopyWarningText();
-  wchar_t lossLine[kLossLineChars];
-  FormatLossLine(lossLine, p);
   FormatText(buffer, kNotesChars, L"%ls%ls", warning.Get() ? warning.Get() : L"", lossLine);
 }
 
@@ -104,32 +103,31 @@ int ProgressPosition(const TestProgress& p) {
   return percent > 100 ? 100 : static_cast<int>(percent);
 }
 
-void UpdateProgress(ProgressDialogState& dialog, const wchar_t* message) {
-  const TestProgress p = CopyProgress();
-  DialogControls& controls = dialog.controls;
+ProgressView ViewProgress(const TestProgress& p, const wchar_t* message) {
+  ProgressView view;
   if (p.writeStarted) {
-    static constexpr int kWriteIds[3] = {IDC_WRITE_AMOUNT, IDC_WRITE_TIME, IDC_WRITE_SPEED};
-    ShowPass(controls, kWriteIds, p.writtenMB, p.writeStartTime, p.WriteSpeedStartTime(),
-             p.writeNowTime, p.perfFrequency, p.writing);
+    view.write = ViewPass(p.writtenMB, p.writeStartTime, p.WriteSpeedStartTime(), p.writeNowTime,
+                          p.perfFrequency, p.writing);
   }
   if (p.verifyStarted) {
-    static constexpr int kVerifyIds[3] = {IDC_VERIFY_AMOUNT, IDC_VERIFY_TIME, IDC_VERIFY_SPEED};
-    ShowPass(controls, kVerifyIds, p.verifiedMB, p.verifyStartTime, p.verifyStartTime,
-             p.verifyNowTime, p.perfFrequency, p.verifying);
+    view.verify = ViewPass(p.verifiedMB, p.verifyStartTime, p.verifyStartTime, p.verifyNowTime,
+                           p.perfFrequency, p.verifying);
   }
+  wchar_t lossLine[kLossLineChars];
+  FormatLossLine(lossLine, p);
+  view.lossLine = lossLine;
   // A loss found while writing shows at once, ahead of the verify pass that sizes it.
   if (p.firstErrorSeen || message != nullptr || p.lossFound) {
     wchar_t notes[kNotesChars];
-    FormatNotes(notes, p);
+    FormatNotes(notes, lossLine);
     wchar_t text[kReportChars];
     if (p.firstErrorSeen) {
       FormatResultReport(text, p, message, notes);
     } else {
       FormatText(text, kReportChars, L"%ls%ls", message ? message : L"", notes);
     }
-    dialog.reportShown = true;
-    controls.HighlightText(IDC_RESULT_TEXT);
-    controls.SetText(IDC_RESULT_TEXT, text);
+    view.resultText = text;
   }
-  controls.SetProgressPosition(IDC_PROGRESS_BAR, ProgressPosition(p));
+  view.position = ProgressPosition(p);
+  return view;
 }

@@ -1,16 +1,17 @@
-// Rendering a run into the progress dialog: the amount, time and speed of each pass that has
-// begun, the result report once a damaged sector is found (or else the message that ended the
-// run, or the line of a loss found while writing), and the position of the progress bar.
-// User-interface thread, once a second and once at the end; the shared progress is read through
-// one copy.
+// The state of a run as the progress dialog shows it and kestrum-cli prints it: the amount, time
+// and speed of each pass that has begun, the result report once a damaged sector is found (or
+// else the message that ended the run, or the line of a loss found while writing), and the share
+// of the work done. Computed from one copy of the shared progress. User-interface thread, once a
+// second and once at the end.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <string>
 
 #include "engine/session.h"
 #include "resources/version.h"
-#include "results/progress_dialog_state.h"
 
 // The notes above a report or a message: the warning, then the line of a loss that a sample
 // check of the write pass found.
@@ -23,8 +24,30 @@ inline constexpr size_t kReportChars = kMessageChars + kNotesChars + 1000;
 
 inline constexpr const wchar_t* kVersionLine = KESTRUM_NAME_AND_VERSION L"\r\n";
 
-// Renders the current progress; `message` (or null) is the error that ended the run.
-void UpdateProgress(ProgressDialogState& dialog, const wchar_t* message);
+// One pass that has begun: the MByte done, the time (with the time left while the pass runs)
+// and the speed.
+struct PassView {
+  std::wstring amount;
+  std::wstring time;
+  std::wstring speed;
+};
+
+struct ProgressView {
+  std::optional<PassView> write;   // none until the write pass begins
+  std::optional<PassView> verify;  // none until a verify pass begins
+  int position = 0;                // the share of the run's work done, 0 to 100
+  // What the result box shows now: the report, or the message with the notes, or the notes
+  // once a loss was found while writing; none where the box stays as it is. The box is
+  // highlighted (light red) from the first such text on.
+  std::optional<std::wstring> resultText;
+  std::wstring lossLine;  // the line of a loss found while writing; empty when none was
+
+  bool Highlighted() const { return resultText.has_value(); }
+};
+
+// The view of `progress`, a copy taken under the lock; `message` (or null) is the error that
+// ended the run.
+ProgressView ViewProgress(const TestProgress& progress, const wchar_t* message);
 
 // The eleven-line result report of `progress`, headed by `message` and `notes` (either may be
 // null), into `buffer` of kReportChars.

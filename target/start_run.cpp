@@ -8,14 +8,11 @@
 #include "engine/space.h"
 #include "platform/storage_layers.h"
 #include "platform/text.h"
-#include "resources/resource_ids.h"
 #include "target/kst_files.h"
-#include "target/target_status.h"
 
 namespace {
 
 constexpr size_t kNoteChars = 500;
-constexpr size_t kSizeFieldChars = 100;
 
 constexpr TextPair kTestFilesPresentText = {L"由于此路径存在测试用文件，无法写入",
                                             L"由於此路徑存在測試用檔案,無法寫入"};
@@ -46,33 +43,30 @@ constexpr TextPair kReadsBeyondReachVerifyNote = {
     L"只有在寫入測試用檔案後拔出並重新插入過媒介, 測試結果才可靠, "
     L"或以有權讀取該裝置的使用者執行本程式."};
 
-StartOutcome Refuse(DialogControls& dialog, StartTestHost& host, const TextPair& text,
-                    bool refresh) {
-  const wchar_t* refusal = PickText(text);
-  host.ShowMessage(refusal, MessageKind::kRefusal);
-  if (refresh) RefreshTargetStatus(dialog);
-  return {StartResult::kRefused, refusal};
+StartDecision Refuse(StartRefusal refusal, const TextPair& text, bool refreshTarget = false) {
+  StartDecision decision;
+  decision.refusal = refusal;
+  decision.refusalText = PickText(text);
+  decision.refreshTarget = refreshTarget;
+  return decision;
 }
 
 // Decides the size of a write test and stores it, with the size that the partial-capacity note
 // names in `noteMB`. Returns the refusal when the size is refused.
-std::optional<StartOutcome> ChooseWriteSize(DialogControls& dialog, StartTestHost& host,
-                                            uint64_t* noteMB) {
-  if (dialog.IsChecked(IDC_ALL_SPACE)) {
+std::optional<StartDecision> ChooseWriteSize(const std::optional<uint64_t>& chosenMB,
+                                             uint64_t* noteMB) {
+  if (!chosenMB) {
     // A medium with no space left would be "tested" without a single MByte and pass.
-    if (FreeSpaceMB() == 0) return Refuse(dialog, host, kSizeZeroText, false);
+    if (FreeSpaceMB() == 0) return Refuse(StartRefusal::kSizeZero, kSizeZeroText);
     SetTestSize(0);
     *noteMB = FreeSpaceMB();
     return std::nullopt;
   }
-  const uint64_t sizeMB = ParseSizeMB(dialog.GetText(IDC_SIZE_MB)).value_or(0);
-  if (sizeMB == 0) return Refuse(dialog, host, kSizeZeroText, false);
+  const uint64_t sizeMB = *chosenMB;
+  if (sizeMB == 0) return Refuse(StartRefusal::kSizeZero, kSizeZeroText);
   if (sizeMB > FreeSpaceMB()) {  // an unknown free space lets every size pass
-    StartOutcome refusal = Refuse(dialog, host, kNotEnoughSpaceText, false);
-    // A second click then asks for exactly the free space.
-    wchar_t text[kSizeFieldChars];
-    FormatText(text, kSizeFieldChars, L"%llu", static_cast<unsigned long long>(FreeSpaceMB()));
-    dialog.SetText(IDC_SIZE_MB, text);
+    StartDecision refusal = Refuse(StartRefusal::kNotEnoughSpace, kNotEnoughSpaceText);
+    refusal.freeMB = FreeSpaceMB();  // a second try then asks for exactly the free space
     return refusal;
   }
   SetTestSize(sizeMB);
@@ -81,56 +75,61 @@ std::optional<StartOutcome> ChooseWriteSize(DialogControls& dialog, StartTestHos
 }
 
 // Where some cache beneath the file system may answer the verify pass's reads and this program
-// cannot empty it, says so before the run, with what gives a verdict from the medium.
-void NoteReadsBeyondReach(StartTestHost& host, bool write) {
-  if (!TestSession.targetPath) return;
+// cannot empty it, the note that says so, with what gives a verdict from the medium.
+std::optional<std::wstring> ReadsBeyondReachNote(bool write) {
   const StorageLayers layers = QueryStorageLayers(TestSession.targetPath->c_str());
-  if (layers.reach != MediumReach::kOutOfReach) return;
+  if (layers.reach != MediumReach::kOutOfReach) return std::nullopt;
   const std::wstring type =
       WideFromUtf8(layers.fileSystemType.empty() ? "?" : layers.fileSystemType);
   wchar_t note[kNoteChars];
   FormatText(note, kNoteChars,
              PickText(write ? kReadsBeyondReachWriteNote : kReadsBeyondReachVerifyNote),
              type.c_str());
-  host.ShowMessage(note, MessageKind::kNote);
+  return note;
 }
 
-// `offered`: null where the caller offers only the starts that the target status offers.
-StartOutcome Start(DialogControls& dialog, StartTestHost& host, bool write,
-                   const OfferedStarts* offered) {
+}  // namespace
+
+StartDecision DecideStart(const StartChoice& choice, const TargetStatus* status) {
   const uint64_t measuredMB = MeasureTestFiles();
-  if (write && measuredMB != 0) return Refuse(dialog, host, kTestFilesPresentText, true);
-  if (measuredMB == TEST_FILES_MISSIZED) return Refuse(dialog, host, kTestFilesDamagedText, true);
-  if (offered != nullptr && !(write ? offered->write : offered->verify)) {
-    return {StartResult::kNotOffered, offered->fileStatus};
+  if (choice.write && measuredMB != 0) {
+    return Refuse(StartRefusal::kTestFilesPresent, kTestFilesPresentText, true);
+  }
+  if (measuredMB == TEST_FILES_MISSIZED) {
+    return Refuse(StartRefusal::kTestFilesDamaged, kTestFilesDamagedText, true);
+  }
+  if (status != nullptr && !(choice.write ? status->WriteOffered() : status->VerifyOffered())) {
+    StartDecision refusal;
+    refusal.refusal = StartRefusal::kNotOffered;
+    refusal.refusalText = status->fileStatus;
+    return refusal;
   }
 
-  if (!write) {
+  StartDecision decision;
+  if (!choice.write) {
     SetTestSize(measuredMB);  // a verify test checks what is there; no space check
   } else {
     uint64_t requestedMB = 0;
-    if (std::optional<StartOutcome> refusal = ChooseWriteSize(dialog, host, &requestedMB)) {
+    if (std::optional<StartDecision> refusal = ChooseWriteSize(choice.sizeMB, &requestedMB)) {
       return *refusal;
     }
     const uint64_t totalMB = TotalSpaceMB();
-    if (totalMB != SPACE_UNKNOWN && totalMB != requestedMB) {
+    if (IsPartialCapacity(requestedMB, totalMB)) {
       wchar_t note[kNoteChars];
       FormatText(note, kNoteChars, PickText(kPartialCapacityText),
                  static_cast<unsigned long long>(requestedMB),
                  static_cast<unsigned long long>(totalMB));
-      host.ShowMessage(note, MessageKind::kNote);
+      decision.notes.push_back(note);
     }
   }
-  NoteReadsBeyondReach(host, write);
-  TestSession.endless = dialog.IsChecked(IDC_ENDLESS);
-  TestSession.doWrite = write;
+  if (std::optional<std::wstring> note = ReadsBeyondReachNote(choice.write)) {
+    decision.notes.push_back(*note);
+  }
+  TestSession.endless = choice.endless;
+  TestSession.doWrite = choice.write;
   TestSession.doVerify = true;
-  host.RunProgressDialog();
-  RefreshTargetStatus(dialog);
-  return {StartResult::kRan, L""};
+  return decision;
 }
-
-}  // namespace
 
 std::optional<uint64_t> ParseSizeMB(const std::wstring& text) {
   if (text.empty()) return std::nullopt;
@@ -144,13 +143,4 @@ std::optional<uint64_t> ParseSizeMB(const std::wstring& text) {
     value = value * 10 + digit;
   }
   return value;
-}
-
-StartOutcome StartTest(DialogControls& dialog, StartTestHost& host, bool write) {
-  return Start(dialog, host, write, nullptr);
-}
-
-StartOutcome StartTest(DialogControls& dialog, StartTestHost& host, bool write,
-                       const OfferedStarts& offered) {
-  return Start(dialog, host, write, &offered);
 }

@@ -1,52 +1,46 @@
-// Starting a test from the main dialog's choices: checks the target directory and the size,
-// refuses with a message or notes what the run will not cover or cannot prove (reads that a
-// cache beyond this program's reach may answer), stores the run's parameters in
-// TestSession, has the progress dialog run it and hands back how the start went. Knows no
-// toolkit: the user interface lends its message boxes and its progress dialog through
-// StartTestHost. User-interface thread.
+// Starting a test: checks the target directory and the size asked for, refuses with the reason
+// or notes what the run will not cover or cannot prove (reads that a cache beyond this program's
+// reach may answer), and stores the run's parameters in TestSession. Both front ends decide a
+// start here and show what it hands back: the main dialog in message boxes (ui/start_test.h),
+// kestrum-cli on its output. User-interface thread.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
-#include "platform/dialog_controls.h"
 #include "target/target_status.h"
 
-enum class MessageKind {
-  kRefusal,  // the error icon
-  kNote,     // the warning icon
+// What the user asked for.
+struct StartChoice {
+  bool write;                      // write and verify; else verify the test files there
+  std::optional<uint64_t> sizeMB;  // MByte to write; none: all free space
+  bool endless;                    // repeat the verify pass until a stop or a wrong bit
 };
 
-class StartTestHost {
- public:
-  virtual ~StartTestHost() = default;
-  // Shows `text` modally with an OK button only.
-  virtual void ShowMessage(const wchar_t* text, MessageKind kind) = 0;
-  // Prepares and runs the test in the progress dialog; returns when the dialog has closed.
-  virtual void RunProgressDialog() = 0;
+enum class StartRefusal {
+  kNone,              // the run may start: its parameters are stored
+  kTestFilesPresent,  // a write test over test files
+  kTestFilesDamaged,  // a verify test of a set whose sizes are wrong
+  kSizeZero,          // nothing to write, all the free space of a full medium included
+  kNotEnoughSpace,    // more than the free space
+  kNotOffered,        // the target offers no such start; its status line says why
 };
 
-// How a start went.
-enum class StartResult {
-  kRan,         // the progress dialog ran the test
-  kRefused,     // the host showed a refusal
-  kNotOffered,  // the target offers no such start; the host was shown nothing
+struct StartDecision {
+  StartRefusal refusal = StartRefusal::kNone;
+  std::wstring refusalText;         // the refusal; for kNotOffered, the target's status line
+  bool refreshTarget = false;       // the refusal concerns the test files, which the status shows
+  std::optional<uint64_t> freeMB;   // with kNotEnoughSpace: the free space, to ask for next
+  std::vector<std::wstring> notes;  // what the user is told before the run, in order
 };
 
-struct StartOutcome {
-  StartResult result;
-  std::wstring reason;  // the refusal shown, or the status line that says why it is not offered
-};
-
-// `write`: a write-and-verify test, else verify only. Reads IDC_ALL_SPACE, IDC_SIZE_MB and
-// IDC_ENDLESS of `dialog`. For the main dialog, which offers a start only by enabling its button.
-StartOutcome StartTest(DialogControls& dialog, StartTestHost& host, bool write);
-// The same for a start that may not be offered: after the refusals about the test files in the
-// way, a start that `offered` (RefreshTargetStatus' decision) leaves out is refused with its
-// status line, before the size is looked at.
-StartOutcome StartTest(DialogControls& dialog, StartTestHost& host, bool write,
-                       const OfferedStarts& offered);
+// Decides a start in the current Language. `status`: the target's status judged before, whose
+// offered starts bound this one after the refusals about test files in the way; null where the
+// front end offers only those starts anyway (the main dialog enables only their buttons).
+// REQUIRES: a target is chosen.
+StartDecision DecideStart(const StartChoice& choice, const TargetStatus* status);
 
 // The size typed into the size field or given to kestrum-cli, in MByte: digits only, nothing else.
 // Empty or anything that is not a plain decimal number gives nothing; a number beyond 64 bits gives

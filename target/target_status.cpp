@@ -1,12 +1,8 @@
 #include "target/target_status.h"
 
-#include <initializer_list>
-
 #include "engine/kst_file_name.h"
 #include "engine/session.h"
-#include "engine/space.h"
 #include "platform/text.h"
-#include "resources/resource_ids.h"
 #include "target/kst_files.h"
 
 namespace {
@@ -27,53 +23,48 @@ constexpr TextPair kPleaseDeleteText = {L"请删除 *.kst 文件", L"請删除 *
 constexpr TextPair kTestFilesPresentText = {L"存在测试用文件: %llu MByte",
                                             L"存在測試用檔案: %llu MByte."};
 
-// The start button for writing and the size group that only writing uses.
-constexpr int kWriteControls[] = {IDC_WRITE_VERIFY, IDC_ALL_SPACE, IDC_ONLY_SIZE, IDC_SIZE_MB,
-                                  IDC_MBYTE_LABEL};
-
-// Enables the starts offered and shows the status line that says why the others are not.
-OfferedStarts Offer(DialogControls& dialog, bool write, bool verify, const wchar_t* fileStatus) {
-  for (int id : kWriteControls) dialog.Enable(id, write);
-  dialog.Enable(IDC_VERIFY, verify);
-  dialog.SetText(IDC_FILE_STATUS, fileStatus);
-  return {write, verify, fileStatus};
+std::wstring Formatted(const TextPair& format, uint64_t value) {
+  wchar_t text[kCaptionChars];
+  FormatText(text, kCaptionChars, PickText(format), static_cast<unsigned long long>(value));
+  return text;
 }
 
 }  // namespace
 
-OfferedStarts RefreshTargetStatus(DialogControls& dialog) {
+TargetStatus JudgeTarget() {
+  TargetStatus status;
   if (!TestSession.targetPath) {
-    dialog.Enable(IDC_REFRESH, false);
-    dialog.SetText(IDC_PATH_LABEL, PickText(kNoTargetText));
-    return Offer(dialog, false, false, L"");
+    status.pathLabel = PickText(kNoTargetText);
+    return status;
   }
-  dialog.SetText(IDC_PATH_LABEL, TestSession.targetPath->c_str());
-  dialog.Enable(IDC_REFRESH, true);
+  status.pathLabel = *TestSession.targetPath;
+  status.freeMB = FreeSpaceMB();
+  status.totalMB = TotalSpaceMB();
 
   // A target that cannot be tested: it cannot be reached, its test files could not be named,
   // or it now lies on another medium than the one chosen.
-  const uint64_t freeMB = FreeSpaceMB();
-  const TextPair* refusal = freeMB == SPACE_UNKNOWN   ? &kAccessErrorText
-                            : !TestFileNamesFit()     ? &kPathTooLongText
-                            : !TargetOnChosenVolume() ? &kVolumeChangedText
-                                                      : nullptr;
-  if (refusal != nullptr) {
-    dialog.SetText(IDC_ALL_SPACE, PickText(kAllSpaceText));
-    return Offer(dialog, false, false, PickText(*refusal));
-  }
-  wchar_t text[kCaptionChars];
-  FormatText(text, kCaptionChars, PickText(kAllSpaceWithFreeText),
-             static_cast<unsigned long long>(freeMB));
-  dialog.SetText(IDC_ALL_SPACE, text);
+  const auto refuse = [&status](TargetState state, const TextPair& text) {
+    status.state = state;
+    status.allSpaceCaption = PickText(kAllSpaceText);
+    status.fileStatus = PickText(text);
+    return status;
+  };
+  if (status.freeMB == SPACE_UNKNOWN) return refuse(TargetState::kInaccessible, kAccessErrorText);
+  if (!TestFileNamesFit()) return refuse(TargetState::kPathTooLong, kPathTooLongText);
+  if (!TargetOnChosenVolume()) return refuse(TargetState::kVolumeChanged, kVolumeChangedText);
+  status.allSpaceCaption = Formatted(kAllSpaceWithFreeText, status.freeMB);
 
   const uint64_t measuredMB = MeasureTestFiles();
   if (measuredMB == 0 && !FindTestFiles()) {
-    return Offer(dialog, true, false, PickText(kNoTestFilesText));
+    status.state = TargetState::kNoTestFiles;
+    status.fileStatus = PickText(kNoTestFilesText);
+  } else if (measuredMB == 0 || measuredMB == TEST_FILES_MISSIZED) {
+    status.state = TargetState::kStrayTestFiles;
+    status.fileStatus = PickText(kPleaseDeleteText);
+  } else {
+    status.state = TargetState::kTestFilesPresent;
+    status.testFilesMB = measuredMB;
+    status.fileStatus = Formatted(kTestFilesPresentText, measuredMB);
   }
-  if (measuredMB == 0 || measuredMB == TEST_FILES_MISSIZED) {
-    return Offer(dialog, false, false, PickText(kPleaseDeleteText));
-  }
-  FormatText(text, kCaptionChars, PickText(kTestFilesPresentText),
-             static_cast<unsigned long long>(measuredMB));
-  return Offer(dialog, false, true, text);
+  return status;
 }

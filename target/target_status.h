@@ -1,21 +1,42 @@
-// The main dialog's view of the target: the path label, the all-space caption with the free
-// space, the test-file status line, and which kind of test may start: writing only into a
-// directory free of test files, verifying only a complete set. The only place where those
-// enabled states are decided. A target that cannot be reached, whose test-file names would not
-// fit, or that now lies on another medium than the one chosen offers no test.
-// User-interface thread, never during a run.
+// The judgement of the target directory: its path, free and total space, the test files already
+// in it, and which kind of test may start there: writing only into a directory free of test
+// files, verifying only a complete set. The only place where that is decided; the main dialog
+// shows it (RefreshTargetStatus) and kestrum-cli starts by it. A target that cannot be reached,
+// whose test-file names would not fit, or that now lies on another medium than the one chosen
+// offers no test. User-interface thread, never during a run.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 
-#include "platform/dialog_controls.h"
+#include "engine/space.h"
 
-// What RefreshTargetStatus decided, as the dialog shows it.
-struct OfferedStarts {
-  bool write = false;       // a write-and-verify test may start
-  bool verify = false;      // a verify-only test may start
-  std::wstring fileStatus;  // the status line shown: for a start not offered, the reason
+enum class TargetState {
+  kNoTarget,          // no directory chosen yet
+  kInaccessible,      // its free space cannot be queried: the medium may be gone
+  kPathTooLong,       // the names of its test files would not fit
+  kVolumeChanged,     // it lies on another medium than the one chosen
+  kNoTestFiles,       // a write test may start
+  kStrayTestFiles,    // *.kst entries that form no complete set, to be deleted first
+  kTestFilesPresent,  // a complete set, which a verify test may check
 };
 
-// Shows the target's status in `dialog` and returns what it decided.
-OfferedStarts RefreshTargetStatus(DialogControls& dialog);
+struct TargetStatus {
+  TargetState state = TargetState::kNoTarget;
+  std::wstring pathLabel;  // the target path, or the text that says none is chosen
+  // The caption of the all-space choice, with the free space where it is known; none while no
+  // target is chosen, when the caption stays as it is.
+  std::optional<std::wstring> allSpaceCaption;
+  std::wstring fileStatus;  // the status line; where a start is not offered, it says why
+  uint64_t freeMB = SPACE_UNKNOWN;
+  uint64_t totalMB = SPACE_UNKNOWN;
+  uint64_t testFilesMB = 0;  // the test data of a complete set
+
+  bool RefreshOffered() const { return state != TargetState::kNoTarget; }
+  bool WriteOffered() const { return state == TargetState::kNoTestFiles; }
+  bool VerifyOffered() const { return state == TargetState::kTestFilesPresent; }
+};
+
+// Judges TestSession.targetPath afresh, in the current Language.
+TargetStatus JudgeTarget();

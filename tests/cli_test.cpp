@@ -110,51 +110,73 @@ TEST_F(Cli, RefusalsPrintTheirTextAndExitThree) {
     std::function<void(const ScratchDir&)> make;
     std::vector<std::string> options;
     const char* text;
+    const char* kind;  // error.kind of the JSON result
   } cases[] = {
       {"test files in the way",
        [](const ScratchDir& d) { WritePatternFile(d.File("1.kst"), 0, 1); },
        {},
-       "由于此路径存在测试用文件，无法写入"},
+       "由于此路径存在测试用文件，无法写入",
+       "testFilesPresent"},
       {"a damaged set",
        [](const ScratchDir& d) { MakeSparseFile(d.File("1.kst"), MB + 1); },
        {"--verify-only"},
-       "无法进行测试，因为一个或多个测试用文件的大小不正确"},
+       "无法进行测试，因为一个或多个测试用文件的大小不正确",
+       "testFilesDamaged"},
       {"nothing to verify",
        [](const ScratchDir&) {},
        {"--verify-only"},
-       "此路径没有测试用文件存在"},
+       "此路径没有测试用文件存在",
+       "noTestFiles"},
       {"a stray test file",
        [](const ScratchDir& d) { MakeSparseFile(d.File("x.kst"), 0); },
        {},
-       "请删除 *.kst 文件"},
-      {"a size of zero", [](const ScratchDir&) {}, {"--size", "0"}, "数据量不能为0!"},
+       "请删除 *.kst 文件",
+       "strayTestFiles"},
+      {"a size of zero", [](const ScratchDir&) {}, {"--size", "0"}, "数据量不能为0!", "sizeZero"},
       {"a size of zero with leading zeros",
        [](const ScratchDir&) {},
        {"--size", "000"},
-       "数据量不能为0!"},
+       "数据量不能为0!",
+       "sizeZero"},
       {"the status line before the size",
        [](const ScratchDir& d) { MakeSparseFile(d.File("x.kst"), 0); },
        {"--size", "0"},
-       "请删除 *.kst 文件"},
+       "请删除 *.kst 文件",
+       "strayTestFiles"},
       {"more than the free space",
        [](const ScratchDir&) {},
        {"--size", "1234567890123456789012345"},
-       "可用空间不足!"},
+       "可用空间不足!",
+       "notEnoughSpace"},
   };
+  // The JSON result says why, for a script that tests a batch of media.
+  const auto refusedWith = [](const std::string& json, const char* kind) {
+    std::ifstream file(json);
+    const nlohmann::json r = nlohmann::json::parse(file, nullptr, false);
+    EXPECT_EQ(r["outcome"], "refused");
+    EXPECT_EQ(
+        r["error"],
+        nlohmann::json(
+            {{"kind", kind}, {"file", nullptr}, {"offset", nullptr}, {"systemCode", nullptr}}));
+  };
+  ScratchDir results;
+  const std::string json = results.File("result.json");
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     ScratchDir d;
     c.make(d);
     std::vector<std::string> arguments = c.options;
-    arguments.push_back(d.path());
+    arguments.insert(arguments.end(), {"--json", json, d.path()});
     const ChildResult result = Run(arguments);
     EXPECT_EQ(result.status, 3);
     EXPECT_EQ(result.err, std::string(c.text) + "\n");
     EXPECT_EQ(result.out, "");
+    refusedWith(json, c.kind);
   }
-  const ChildResult gone = Run({dir.File("gone")});
+  const ChildResult gone = Run({"--json", json, dir.File("gone")});
   EXPECT_EQ(gone.status, 3);
   EXPECT_EQ(gone.err, "访问路径时出错\n");
+  refusedWith(json, "targetInaccessible");
 }
 
 TEST_F(Cli, BadArgumentsGiveOneLineAndExitThree) {
@@ -270,6 +292,7 @@ TEST_F(Cli, TheJsonResultCarriesEveryFigure) {
   EXPECT_GE(r["verifySeconds"].get<double>(), 0.0);
   EXPECT_EQ(r["writeBytesPerSecond"], 0);
   EXPECT_EQ(r["errorText"], nullptr);
+  EXPECT_EQ(r["error"], nullptr);
   EXPECT_EQ(r["warningText"], Warning(3) + "\r\n");
   EXPECT_EQ(r["readsFromMedium"], true);
 }
@@ -293,6 +316,7 @@ TEST_F(Cli, JsonOnStandardOutputLeavesTheTextToStandardError) {
   const nlohmann::json why = nlohmann::json::parse(refused.out);
   EXPECT_EQ(why["outcome"], "refused");
   EXPECT_EQ(why["errorText"], "由于此路径存在测试用文件，无法写入");
+  EXPECT_EQ(why["error"]["kind"], "testFilesPresent");
   EXPECT_EQ(why["readsFromMedium"], nullptr);
 }
 

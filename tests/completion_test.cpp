@@ -1,5 +1,3 @@
-#include "results/completion.h"
-
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -8,15 +6,18 @@
 #include <thread>
 
 #include "engine/engine_error.h"
+#include "engine/run_size.h"
 #include "engine/session.h"
 #include "platform/file.h"
-#include "platform/memory_dialog.h"
 #include "platform/volume.h"
 #include "resources/resource_ids.h"
 #include "resources/version.h"
 #include "results/progress_report.h"
+#include "results/run_controller.h"
+#include "tests/support/memory_dialog.h"
 #include "tests/support/pattern_files.h"
 #include "tests/support/scratch_target.h"
+#include "ui/progress_display.h"
 
 namespace {
 
@@ -50,7 +51,7 @@ class Completion : public ScratchTargetTest {
     p.verifyStartTime = 3000000000;
     p.verifyNowTime = 4000000000;
     if (change) change(p);
-    EXPECT_EQ(OnTestNotify(dialog), 0);
+    OnTestNotify(dialog, EndOfRun());
   }
 
   std::wstring ResultText() { return controls.controls[IDC_RESULT_TEXT].text; }
@@ -62,7 +63,6 @@ class Completion : public ScratchTargetTest {
     EXPECT_TRUE(controls.endedWith.empty());
     EXPECT_EQ(controls.controls[IDC_PROGRESS_BAR].progressState,
               problem ? ProgressState::kError : ProgressState::kNormal);
-    EXPECT_EQ(dialog.reportShown, problem);
     EXPECT_EQ(controls.controls[IDC_RESULT_TEXT].highlighted, problem);
   }
 
@@ -152,7 +152,7 @@ TEST_F(Completion, ACleanRunThatTheMediumMayNotHaveAnsweredSaysSoPlainly) {
     p.readsFromMedium = false;
     MemoryDialog box;
     ProgressDialogState state{box};
-    OnTestNotify(state);
+    OnTestNotify(state, EndOfRun());
     const std::wstring readSpeed =
         c.language == 1 ? L"讀取速度: 2.00 MByte/s\r\n" : L"读取速度: 2,00 MByte/s\r\n";
     EXPECT_EQ(box.controls[IDC_RESULT_TEXT].text,
@@ -163,7 +163,7 @@ TEST_F(Completion, ACleanRunThatTheMediumMayNotHaveAnsweredSaysSoPlainly) {
   // Damage seen is damage, whatever answered the reads.
   Language = 0;
   TestSession.progress.firstErrorSeen = true;
-  OnTestNotify(dialog);
+  OnTestNotify(dialog, EndOfRun());
   EXPECT_EQ(ResultText().rfind(warning + L"媒介可能有问题\r\n", 0), 0u) << ResultText();
   EXPECT_EQ(ResultText().find(L"内存而不是媒介"), std::wstring::npos);
   ExpectEnded(true);
@@ -218,17 +218,22 @@ TEST_F(Completion, ARunEndedByAnErrorShowsTheError) {
   ExpectEnded(true);
 }
 
-TEST_F(Completion, TheDisplayFollowsARunningTest) {
-  // The timer's updates on this thread while the worker writes and verifies.
-  const RunOutcome outcome = RunWithWorker({.sizeMB = 64}, [&] {
-    for (TestProgress p; !(p.verifyStarted && !p.verifying); p = CopyProgress()) {
-      UpdateProgress(dialog, nullptr);
-      EXPECT_LE(controls.controls[IDC_PROGRESS_BAR].progressPosition, 100);
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-  });
-  EXPECT_EQ(outcome.errorText, std::nullopt);
-  OnTestNotify(dialog);
+TEST_F(Completion, TheDisplayFollowsARunThroughItsController) {
+  // A run as both front ends drive it: the timer's updates on this thread while the worker
+  // writes and verifies, then the end once the notification has come.
+  SetTestSize(64);
+  TestSession.doWrite = TestSession.doVerify = true;
+  RunController run;
+  EndOfRunSignal ended;
+  ASSERT_TRUE(run.Start(&ended));
+  while (!ended.WaitFor(std::chrono::milliseconds(1))) {
+    UpdateProgress(dialog, run.View());
+    EXPECT_LE(controls.controls[IDC_PROGRESS_BAR].progressPosition, 100);
+  }
+  const RunEnd end = run.Finish();
+  EXPECT_EQ(end.outcome, Outcome::kCompleted);
+  EXPECT_EQ(end.errorText, std::nullopt);
+  OnTestNotify(dialog, end);
   EXPECT_EQ(controls.controls[IDC_WRITE_AMOUNT].text, L"64 MByte");
   EXPECT_EQ(controls.controls[IDC_VERIFY_AMOUNT].text, L"64 MByte");
   EXPECT_EQ(controls.controls[IDC_PROGRESS_BAR].progressPosition, 100);
@@ -239,7 +244,10 @@ TEST_F(Completion, AStoppedRunClosesTheDialog) {
   const RunOutcome outcome =
       RunWithWorker({.sizeMB = 4096}, [] { TestSession.progress.stopRequested = true; });
   ASSERT_TRUE(outcome.progress.stopRequested);
-  OnTestNotify(dialog);
+  const RunEnd end = EndOfRun();
+  EXPECT_EQ(end.outcome, Outcome::kStopped);
+  EXPECT_EQ(end.finalText, L"测试已停止, 结果不完整\r\n");
+  OnTestNotify(dialog, end);
   EXPECT_TRUE(dialog.finished);
   EXPECT_EQ(controls.endedWith, std::vector<int>{IDCANCEL});
 }
@@ -256,9 +264,47 @@ TEST_F(Completion, CopyPutsExactlyTheResultBoxOnTheClipboard) {
   EXPECT_EQ(controls.clipboard.substr(controls.clipboard.size() - versionLine.size()), versionLine);
 }
 
-TEST_F(Completion, AppendingHasNoLimit) {
-  const std::wstring longText(70000, L'长');
-  AppendResultText(dialog, longText.c_str());
-  AppendResultText(dialog, L"end");
-  EXPECT_EQ(ResultText(), longText + L"end");
+// The final text is composed whole, whatever the length of the report's head.
+TEST_F(Completion, TheLongestReportKeepsItsSummary) {
+  const std::wstring message(kMessageChars - 1, L'错');
+  const std::wstring warning(kWarningChars - 1, L'警');
+  SetErrorText({RunErrorKind::kRead, 1, 0, 5}, message.c_str());
+  SetWarningText(warning.c_str());
+  TestSession.progress.verifyStarted = TestSession.progress.firstErrorSeen = true;
+  const std::wstring text = EndOfRun().finalText;
+  EXPECT_EQ(text.rfind(message + warning + L"媒介可能有问题\r\n", 0), 0u);
+  const std::wstring summary = L"读取速度: 0,00 KByte/s\r\nKestrum  V" KESTRUM_WIDE_VERSION L"\r\n";
+  EXPECT_EQ(text.substr(text.size() - summary.size()), summary);
+}
+
+// How a run ended, decided in one place for both front ends: damage outweighs an error and a
+// stop, an error a stop; a clean run is unproven where memory may have answered its reads.
+TEST(DecideOutcome, EveryOutcome) {
+  const struct {
+    bool started;
+    bool firstErrorSeen, lossFound, endedByError, stopRequested, verifyStarted, readsFromMedium;
+    Outcome outcome;
+  } cases[] = {
+      {false, false, false, false, false, false, false, Outcome::kRefused},
+      {true, false, false, false, false, true, true, Outcome::kCompleted},
+      {true, false, false, false, false, false, false, Outcome::kCompleted},  // no verify pass
+      {true, false, false, false, false, true, false, Outcome::kUnproven},
+      {true, true, false, false, false, true, false, Outcome::kDamaged},
+      {true, false, true, false, false, false, false, Outcome::kDamaged},
+      {true, true, false, true, true, true, true, Outcome::kDamaged},
+      {true, false, false, true, false, true, false, Outcome::kError},
+      {true, false, false, true, true, false, false, Outcome::kError},
+      {true, false, false, false, true, true, false, Outcome::kStopped},
+  };
+  for (const auto& c : cases) {
+    TestProgress p;
+    p.firstErrorSeen = c.firstErrorSeen;
+    p.lossFound = c.lossFound;
+    p.stopRequested = c.stopRequested;
+    p.verifyStarted = c.verifyStarted;
+    p.readsFromMedium = c.readsFromMedium;
+    EXPECT_EQ(DecideOutcome(c.started, p, c.endedByError), c.outcome) << "case " << (&c - cases);
+    EXPECT_EQ(ShowsProblem(c.outcome),
+              c.outcome == Outcome::kDamaged || c.outcome == Outcome::kError);
+  }
 }

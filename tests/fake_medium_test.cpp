@@ -20,9 +20,7 @@
 #include "engine/session.h"
 #include "engine/write_pass.h"
 #include "platform/file.h"
-#include "platform/memory_dialog.h"
 #include "platform/text.h"
-#include "resources/resource_ids.h"
 #include "results/completion.h"
 #include "tests/support/loop_medium.h"
 #include "tests/support/pattern_files.h"
@@ -68,12 +66,7 @@ std::wstring Warning() {
 }
 
 // What the progress dialog's result box holds once it has handled the run's notification.
-std::wstring FinalText() {
-  MemoryDialog controls;
-  ProgressDialogState dialog{controls};
-  OnTestNotify(dialog);
-  return controls.controls[IDC_RESULT_TEXT].text;
-}
+std::wstring FinalText() { return EndOfRun().finalText; }
 
 const std::wstring kCompletionText =
     L"测试已完成,没有发现错误.\r\n现在可以删除测试用文件 *.kst 或再次进行测试\r\n";

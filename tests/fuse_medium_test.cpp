@@ -6,6 +6,7 @@
 // must not pass a medium that wraps around either.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -165,6 +166,8 @@ struct KernelCase {
   const char* error;      // how the error text begins: this, the test file's name, ...
   const char* afterFile;  // ... and this
   nlohmann::json readsFromMedium;
+  const char* errorKind;  // the error's kind in the JSON result
+  int systemCode;
 };
 
 // How GoogleTest shows and names a parameter.
@@ -232,7 +235,50 @@ TEST_P(KernelFileSystemMedium, AMediumThatWrapsAroundNeverPasses) {
   const std::string start = c.error + medium.TestFile(1) + c.afterFile;
   EXPECT_EQ(run.result["errorText"].get<std::string>().rfind(start, 0), 0u)
       << run.result["errorText"];
+  EXPECT_EQ(run.result["error"]["kind"], c.errorKind);
+  EXPECT_EQ(run.result["error"]["file"], 1);
+  EXPECT_EQ(run.result["error"]["systemCode"], c.systemCode);
   EXPECT_FALSE(Contains(run.text, "没有发现错误")) << run.text;
+}
+
+// A script tells a medium that fails from one that is full or refused by the facts of the error,
+// never by its translated text.
+TEST(FakeMediumCli, TheJsonResultGivesTheFactsOfTheErrorThatEndedTheRun) {
+  if (std::string why = FakeMedium::WhyUnavailable(); !why.empty()) GTEST_SKIP() << why;
+  // A few KiB of the file system's own records beside the test data (fake_medium_test.cpp).
+  constexpr uint64_t kRecords = 64 * 1024;
+  constexpr uint64_t MB = 1048576;
+  const struct {
+    const char* name;
+    uint64_t soundMB;  // written and verified before the medium is told to disconnect
+    uint64_t disconnectAfter;
+    std::vector<std::string> options;
+    nlohmann::json error;
+  } cases[] = {
+      {"a write",
+       0,
+       5 * MB + kRecords,
+       {"--size", "12"},
+       {{"kind", "write"}, {"file", 1}, {"offset", 5 * MB}, {"systemCode", EIO}}},
+      {"a read",
+       8,
+       3 * MB + kRecords,
+       {"--verify-only"},
+       {{"kind", "read"}, {"file", 1}, {"offset", 3 * MB}, {"systemCode", EIO}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeMedium medium;
+    ASSERT_TRUE(medium.Attach({.claimedMB = 32}));
+    if (c.soundMB != 0) {
+      ASSERT_EQ(RunCli(medium, {"--size", std::to_string(c.soundMB)}).status, kExitNoError);
+    }
+    ASSERT_TRUE(medium.Control("disconnect-after " + std::to_string(c.disconnectAfter)));
+    const CliRun run = RunCli(medium, c.options);
+    EXPECT_EQ(run.status, kExitError) << run.text;
+    EXPECT_EQ(run.result["outcome"], "error");
+    EXPECT_EQ(run.result["error"], c.error) << run.result["errorText"];
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -243,9 +289,9 @@ INSTANTIATE_TEST_SUITE_P(
         // that group's records, and when the file reaches the group the file system refuses to
         // allocate from it (EUCLEAN). No verify pass begins.
         KernelCase{FileSystem::kXfs, 320, 96, 200, kExitError, "无法写入文件 '", "', 偏移 0x",
-                   nullptr},
+                   nullptr, "write", EUCLEAN},
         // An error at the first read of the verify pass. It checksums file data, and the first
         // blocks of the file were overwritten by test data that wrapped around (EIO).
         KernelCase{FileSystem::kBtrfs, 128, 32, 40, kExitError, "无法读取文件 '", "', 偏移 0x0\r\n",
-                   true}),
+                   true, "read", EIO}),
     testing::PrintToStringParamName());

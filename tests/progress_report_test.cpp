@@ -6,10 +6,11 @@
 
 #include "engine/engine_error.h"
 #include "engine/session.h"
-#include "platform/memory_dialog.h"
 #include "resources/resource_ids.h"
 #include "resources/version.h"
+#include "tests/support/memory_dialog.h"
 #include "tests/support/session_fixture.h"
+#include "ui/progress_display.h"
 
 namespace {
 
@@ -34,13 +35,15 @@ std::wstring Report(const TestProgress& p, const wchar_t* message = nullptr,
   return text;
 }
 
+// The view of the shared progress as of now, as the progress dialog's timer takes it.
+ProgressView CurrentView(const wchar_t* message = nullptr) {
+  return ViewProgress(CopyProgress(), message);
+}
+
 class ProgressReport : public testing::Test {
  protected:
   void SetUp() override { ResetSession(); }
   void TearDown() override { ResetSession(); }
-
-  MemoryDialog controls;
-  ProgressDialogState dialog{controls};
 };
 
 }  // namespace
@@ -128,12 +131,10 @@ TEST_F(ProgressReport, ThePositionIsTheShareOfTheWorkDone) {
 
 TEST_F(ProgressReport, NothingIsShownOfAPassThatHasNotBegun) {
   TestSession.progress.progressTotalMB = 10;
-  UpdateProgress(dialog, nullptr);
-  EXPECT_EQ(controls.controls.count(IDC_WRITE_AMOUNT) + controls.controls.count(IDC_VERIFY_AMOUNT) +
-                controls.controls.count(IDC_RESULT_TEXT),
-            0u);
-  EXPECT_EQ(controls.controls[IDC_PROGRESS_BAR].progressPosition, 0);
-  EXPECT_FALSE(dialog.reportShown);
+  const ProgressView view = CurrentView();
+  EXPECT_FALSE(view.write || view.verify || view.resultText);
+  EXPECT_EQ(view.position, 0);
+  EXPECT_FALSE(view.Highlighted());
 }
 
 TEST_F(ProgressReport, ShowsEachPassThatHasBegun) {
@@ -150,37 +151,54 @@ TEST_F(ProgressReport, ShowsEachPassThatHasBegun) {
   p.verifiedMB = 0;
   p.verifyStartTime = p.verifyNowTime = 5000;
   p.progressTotalMB = 12;
-  UpdateProgress(dialog, nullptr);
+  const ProgressView view = CurrentView();
+  ASSERT_TRUE(view.write && view.verify);
+  EXPECT_EQ(view.write->amount, L"6 MByte");
+  EXPECT_EQ(view.write->time, L"3 s");
+  EXPECT_EQ(view.write->speed, L"3,00 MByte/s");
+  EXPECT_EQ(view.verify->amount, L"0 MByte");
+  EXPECT_EQ(view.verify->time, L"0 s (剩余 0 s)");  // nothing done yet
+  EXPECT_EQ(view.verify->speed, L"0,00 KByte/s");
+  EXPECT_EQ(view.position, 50);
+
+  // The progress dialog shows each text in its control.
+  MemoryDialog controls;
+  ProgressDialogState dialog{controls};
+  UpdateProgress(dialog, view);
   EXPECT_EQ(controls.controls[IDC_WRITE_AMOUNT].text, L"6 MByte");
   EXPECT_EQ(controls.controls[IDC_WRITE_TIME].text, L"3 s");
   EXPECT_EQ(controls.controls[IDC_WRITE_SPEED].text, L"3,00 MByte/s");
   EXPECT_EQ(controls.controls[IDC_VERIFY_AMOUNT].text, L"0 MByte");
-  EXPECT_EQ(controls.controls[IDC_VERIFY_TIME].text, L"0 s (剩余 0 s)");  // nothing done yet
+  EXPECT_EQ(controls.controls[IDC_VERIFY_TIME].text, L"0 s (剩余 0 s)");
   EXPECT_EQ(controls.controls[IDC_VERIFY_SPEED].text, L"0,00 KByte/s");
   EXPECT_EQ(controls.controls[IDC_PROGRESS_BAR].progressPosition, 50);
 }
 
 TEST_F(ProgressReport, TheResultBoxShowsTheReportOrTheMessageOrStaysAsItWas) {
+  MemoryDialog controls;
+  ProgressDialogState dialog{controls};
   SetWarningText(L"警告\r\n");
   controls.controls[IDC_RESULT_TEXT].text = L"警告\r\n";
 
-  UpdateProgress(dialog, nullptr);  // a tick without damage
+  const ProgressView tick = CurrentView();  // a tick without damage
+  EXPECT_EQ(tick.resultText, std::nullopt);
+  UpdateProgress(dialog, tick);
   EXPECT_EQ(controls.controls[IDC_RESULT_TEXT].text, L"警告\r\n");
-  EXPECT_FALSE(dialog.reportShown);
   EXPECT_FALSE(controls.controls[IDC_RESULT_TEXT].highlighted);
 
-  UpdateProgress(dialog, L"错误\r\n");  // the end of a run that failed without damage
+  const ProgressView failed = CurrentView(L"错误\r\n");  // a run that failed without damage
+  EXPECT_EQ(failed.resultText, L"错误\r\n警告\r\n");
+  EXPECT_TRUE(failed.Highlighted());
+  UpdateProgress(dialog, failed);
   EXPECT_EQ(controls.controls[IDC_RESULT_TEXT].text, L"错误\r\n警告\r\n");
-  EXPECT_TRUE(dialog.reportShown);
   EXPECT_TRUE(controls.controls[IDC_RESULT_TEXT].highlighted);
 
   TestSession.progress = ExampleProgress();
-  UpdateProgress(dialog, L"错误\r\n");
-  EXPECT_EQ(controls.controls[IDC_RESULT_TEXT].text,
+  EXPECT_EQ(CurrentView(L"错误\r\n").resultText,
             Report(ExampleProgress(), L"错误\r\n", L"警告\r\n"));
 
   controls.controls[IDC_RESULT_TEXT].text = L"something else";
-  UpdateProgress(dialog, nullptr);  // the live report is rewritten at every tick
+  UpdateProgress(dialog, CurrentView());  // the live report is rewritten at every tick
   EXPECT_EQ(controls.controls[IDC_RESULT_TEXT].text,
             Report(ExampleProgress(), nullptr, L"警告\r\n"));
 }
@@ -206,18 +224,15 @@ TEST_F(ProgressReport, ALossFoundWhileWritingShowsAtOnceAndThenHeadsTheReport) {
     p.writeStarted = p.writing = true;
     p.writtenMB = p.lossFoundAtMB = 2048;
     p.lossFound = true;
-    dialog.reportShown = false;
-    controls.controls[IDC_RESULT_TEXT].highlighted = false;
-    UpdateProgress(dialog, nullptr);
-    EXPECT_EQ(controls.controls[IDC_RESULT_TEXT].text, L"警告\r\n" + c.line);
-    EXPECT_TRUE(dialog.reportShown);
-    EXPECT_TRUE(controls.controls[IDC_RESULT_TEXT].highlighted);
+    const ProgressView view = CurrentView();
+    EXPECT_EQ(view.resultText, L"警告\r\n" + c.line);
+    EXPECT_TRUE(view.Highlighted());
+    EXPECT_EQ(view.lossLine, c.line);  // kestrum-cli prints it as it is found
 
     TestSession.progress = ExampleProgress();
     TestSession.progress.lossFound = true;
     TestSession.progress.lossFoundAtMB = 2048;
-    UpdateProgress(dialog, nullptr);
-    EXPECT_EQ(controls.controls[IDC_RESULT_TEXT].text,
+    EXPECT_EQ(CurrentView().resultText,
               Report(TestSession.progress, nullptr, (L"警告\r\n" + c.line).c_str()));
   }
 }

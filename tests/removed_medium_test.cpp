@@ -7,8 +7,6 @@
 #include <filesystem>
 
 #include "engine/session.h"
-#include "platform/memory_dialog.h"
-#include "resources/resource_ids.h"
 #include "target/kst_files.h"
 #include "target/target_status.h"
 #include "tests/support/scratch_dir.h"
@@ -45,17 +43,15 @@ class RemovableMedium : public testing::Test {
 }  // namespace
 
 TEST_F(RemovableMedium, TheStatusAsksForTheFolderAgain) {
-  MemoryDialog dialog;
-  RefreshTargetStatus(dialog);
-  EXPECT_TRUE(dialog.controls[IDC_WRITE_VERIFY].enabled);
+  EXPECT_TRUE(JudgeTarget().WriteOffered());
   Remove();
-  RefreshTargetStatus(dialog);
-  EXPECT_EQ(dialog.controls[IDC_FILE_STATUS].text, L"媒介已更换, 请重新选择路径");
-  EXPECT_FALSE(dialog.controls[IDC_WRITE_VERIFY].enabled);
-  EXPECT_FALSE(dialog.controls[IDC_VERIFY].enabled);
+  const TargetStatus status = JudgeTarget();
+  EXPECT_EQ(status.state, TargetState::kVolumeChanged);
+  EXPECT_EQ(status.fileStatus, L"媒介已更换, 请重新选择路径");
+  EXPECT_FALSE(status.WriteOffered());
+  EXPECT_FALSE(status.VerifyOffered());
   Language = 1;
-  RefreshTargetStatus(dialog);
-  EXPECT_EQ(dialog.controls[IDC_FILE_STATUS].text, L"媒介已更換, 請重新選擇路徑");
+  EXPECT_EQ(JudgeTarget().fileStatus, L"媒介已更換, 請重新選擇路徑");
 }
 
 TEST_F(RemovableMedium, ARunStartedAfterTheRemovalWritesNothing) {
@@ -74,8 +70,7 @@ TEST_F(RemovableMedium, ARunStartedAfterTheRemovalWritesNothing) {
 TEST_F(RemovableMedium, ChoosingTheFolderAgainAcceptsTheNewMedium) {
   Remove();
   SetTargetPath((dir.widePath() + L"/usb").c_str());
-  MemoryDialog dialog;
-  RefreshTargetStatus(dialog);
-  EXPECT_EQ(dialog.controls[IDC_FILE_STATUS].text, L"此路径没有测试用文件存在");
-  EXPECT_TRUE(dialog.controls[IDC_WRITE_VERIFY].enabled);
+  const TargetStatus status = JudgeTarget();
+  EXPECT_EQ(status.fileStatus, L"此路径没有测试用文件存在");
+  EXPECT_TRUE(status.WriteOffered());
 }

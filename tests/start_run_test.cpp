@@ -1,4 +1,4 @@
-#include "target/start_run.h"
+#include "ui/start_test.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/session.h"
-#include "platform/memory_dialog.h"
+#include "tests/support/memory_dialog.h"
 #include "platform/volume.h"
 #include "resources/resource_ids.h"
 #include "target/kst_files.h"
@@ -264,8 +264,8 @@ TEST_F(StartTestTest, NotesAFileSystemWhereMemoryMayAnswerTheReads) {
   EXPECT_EQ(host.runs.size(), 1u);
 }
 
-// kestrum-cli starts against what the target status offers and prints the reason handed back.
-TEST_F(StartTestTest, HandsBackWhyAStartDidNotRun) {
+// kestrum-cli decides a start against the target's status and prints the reason handed back.
+TEST_F(StartTestTest, DecidesAStartAgainstWhatTheTargetOffers) {
   auto nothing = [](const ScratchDir&) {};
   auto completeSet = [](const ScratchDir& d) { MakeSparseFile(d.File("1.kst"), 2 * MB); };
   auto damagedSet = [](const ScratchDir& d) { MakeSparseFile(d.File("1.kst"), MB + 1); };
@@ -274,29 +274,29 @@ TEST_F(StartTestTest, HandsBackWhyAStartDidNotRun) {
     const char* name;
     std::function<void(const ScratchDir&)> make;
     bool write;
-    const wchar_t* typed;  // null for all free space
-    StartResult result;
+    std::optional<uint64_t> sizeMB;  // none for all free space
+    StartRefusal refusal;
     std::wstring reason;
   } cases[] = {
       // The refusals about the test files in the way come before the status line.
-      {"writing over a complete set", completeSet, true, nullptr, StartResult::kRefused,
-       kFilesPresent.text},
-      {"writing over a damaged set", damagedSet, true, nullptr, StartResult::kRefused,
-       kFilesPresent.text},
-      {"verifying a damaged set", damagedSet, false, nullptr, StartResult::kRefused,
-       kFilesDamaged.text},
+      {"writing over a complete set", completeSet, true, std::nullopt,
+       StartRefusal::kTestFilesPresent, kFilesPresent.text},
+      {"writing over a damaged set", damagedSet, true, std::nullopt,
+       StartRefusal::kTestFilesPresent, kFilesPresent.text},
+      {"verifying a damaged set", damagedSet, false, std::nullopt,
+       StartRefusal::kTestFilesDamaged, kFilesDamaged.text},
       // The status line comes before the size.
-      {"verifying nothing", nothing, false, nullptr, StartResult::kNotOffered,
+      {"verifying nothing", nothing, false, std::nullopt, StartRefusal::kNotOffered,
        L"此路径没有测试用文件存在"},
-      {"writing beside a stray file", strayFile, true, L"0", StartResult::kNotOffered,
+      {"writing beside a stray file", strayFile, true, 0, StartRefusal::kNotOffered,
        L"请删除 *.kst 文件"},
-      {"verifying beside a stray file", strayFile, false, nullptr, StartResult::kNotOffered,
+      {"verifying beside a stray file", strayFile, false, std::nullopt, StartRefusal::kNotOffered,
        L"请删除 *.kst 文件"},
-      {"a size of zero", nothing, true, L"0", StartResult::kRefused, kSizeZero.text},
-      {"more than the free space", nothing, true, L"5001", StartResult::kRefused,
+      {"a size of zero", nothing, true, 0, StartRefusal::kSizeZero, kSizeZero.text},
+      {"more than the free space", nothing, true, 5001, StartRefusal::kNotEnoughSpace,
        kNotEnoughSpace.text},
-      {"writing", nothing, true, L"10", StartResult::kRan, L""},
-      {"verifying a complete set", completeSet, false, nullptr, StartResult::kRan, L""},
+      {"writing", nothing, true, 10, StartRefusal::kNone, L""},
+      {"verifying a complete set", completeSet, false, std::nullopt, StartRefusal::kNone, L""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -304,23 +304,17 @@ TEST_F(StartTestTest, HandsBackWhyAStartDidNotRun) {
     ResetSession(d.widePath());
     StandInVolume(5000, 7629);
     c.make(d);
-    dialog = MemoryDialog();
-    host = RecordingHost();
-    dialog.controls[IDC_ALL_SPACE].checked = c.typed == nullptr;
-    dialog.controls[IDC_SIZE_MB].text = c.typed ? c.typed : L"";
-    const OfferedStarts offered = RefreshTargetStatus(dialog);
+    const TargetStatus status = JudgeTarget();
 
-    const StartOutcome outcome = StartTest(dialog, host, c.write, offered);
+    const StartDecision decision = DecideStart({c.write, c.sizeMB, false}, &status);
 
-    EXPECT_EQ(outcome.result, c.result);
-    EXPECT_EQ(outcome.reason, c.reason);
-    EXPECT_EQ(host.runs.size(), c.result == StartResult::kRan ? 1u : 0u);
-    // A refusal is also shown; what is not offered, the dialog's status line shows.
-    const bool shown = !host.messages.empty() && host.messages[0].kind == MessageKind::kRefusal;
-    EXPECT_EQ(shown, c.result == StartResult::kRefused);
-    if (shown) {
-      EXPECT_EQ(host.messages[0].text, c.reason);
-    }
+    EXPECT_EQ(decision.refusal, c.refusal);
+    EXPECT_EQ(decision.refusalText, c.reason);
+    // Only a start that may go ahead stores the run.
+    EXPECT_EQ(TestSession.doVerify, c.refusal == StartRefusal::kNone);
+    EXPECT_EQ(decision.freeMB, c.refusal == StartRefusal::kNotEnoughSpace
+                                   ? std::optional<uint64_t>(5000)
+                                   : std::nullopt);
   }
 }
 

@@ -1,4 +1,4 @@
-#include "target/target_status.h"
+#include "ui/target_status_display.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 
 #include "engine/session.h"
-#include "platform/memory_dialog.h"
+#include "tests/support/memory_dialog.h"
 #include "platform/text.h"
 #include "platform/volume.h"
 #include "resources/resource_ids.h"
@@ -19,15 +19,13 @@ namespace {
 
 constexpr uint64_t MB = 1048576;
 
-enum class Status { kNoTarget, kInaccessible, kNoTestFiles, kStrayFiles, kCompleteSet };
-
 struct StatusCase {
   const char* name;
   std::function<void(const ScratchDir&)> make;  // what the target directory holds
   bool chosen;                                  // a target is chosen
   bool accessible;
   int language;
-  Status status;
+  TargetState state;
   const wchar_t* allSpace;  // the caption afterwards
   const wchar_t* fileStatus;
 };
@@ -44,36 +42,36 @@ void OneGibibyteAndFiveMebibytes(const ScratchDir& d) {
   MakeSparseFile(d.File("2.kst"), 5 * MB);
 }
 
-class TargetStatus : public testing::Test {
+class TargetStatusTest : public testing::Test {
  protected:
   void TearDown() override { ResetSession(); }
 };
 
 }  // namespace
 
-TEST_F(TargetStatus, DecidesTheTextsAndWhichTestMayStart) {
+TEST_F(TargetStatusTest, DecidesTheTextsAndWhichTestMayStart) {
   auto nothing = [](const ScratchDir&) {};
   auto strayFile = [](const ScratchDir& d) { MakeSparseFile(d.File("x.kst"), 0); };
   auto notWholeMByte = [](const ScratchDir& d) { MakeSparseFile(d.File("1.kst"), MB + 1); };
   const StatusCase cases[] = {
-      {"no target", nothing, false, true, 0, Status::kNoTarget, L"所有可用的空间", L""},
-      {"no target, Language 1", nothing, false, true, 1, Status::kNoTarget, L"所有可用的空间", L""},
-      {"inaccessible", nothing, true, false, 0, Status::kInaccessible, L"所有可用的空间",
+      {"no target", nothing, false, true, 0, TargetState::kNoTarget, L"所有可用的空间", L""},
+      {"no target, Language 1", nothing, false, true, 1, TargetState::kNoTarget, L"所有可用的空间", L""},
+      {"inaccessible", nothing, true, false, 0, TargetState::kInaccessible, L"所有可用的空间",
        L"访问路径时出错"},
-      {"inaccessible, Language 1", nothing, true, false, 1, Status::kInaccessible,
+      {"inaccessible, Language 1", nothing, true, false, 1, TargetState::kInaccessible,
        L"所有可用的空間", L"訪問路徑時出錯"},
-      {"empty directory", nothing, true, true, 0, Status::kNoTestFiles,
+      {"empty directory", nothing, true, true, 0, TargetState::kNoTestFiles,
        L"所有可用的空间 (7629 MByte)", L"此路径没有测试用文件存在"},
-      {"empty directory, Language 1", nothing, true, true, 1, Status::kNoTestFiles,
+      {"empty directory, Language 1", nothing, true, true, 1, TargetState::kNoTestFiles,
        L"所有可用的空間 (7629 MByte)", L"此路徑沒有測試用檔案存在"},
-      {"x.kst only", strayFile, true, true, 0, Status::kStrayFiles, L"所有可用的空间 (7629 MByte)",
+      {"x.kst only", strayFile, true, true, 0, TargetState::kStrayTestFiles, L"所有可用的空间 (7629 MByte)",
        L"请删除 *.kst 文件"},
-      {"1.kst not whole MByte, Language 1", notWholeMByte, true, true, 1, Status::kStrayFiles,
+      {"1.kst not whole MByte, Language 1", notWholeMByte, true, true, 1, TargetState::kStrayTestFiles,
        L"所有可用的空間 (7629 MByte)", L"請删除 *.kst 檔案"},
-      {"a complete set", OneGibibyteAndFiveMebibytes, true, true, 0, Status::kCompleteSet,
+      {"a complete set", OneGibibyteAndFiveMebibytes, true, true, 0, TargetState::kTestFilesPresent,
        L"所有可用的空间 (7629 MByte)", L"存在测试用文件: 1029 MByte"},
       {"a complete set, Language 1", OneGibibyteAndFiveMebibytes, true, true, 1,
-       Status::kCompleteSet, L"所有可用的空間 (7629 MByte)", L"存在測試用檔案: 1029 MByte."},
+       TargetState::kTestFilesPresent, L"所有可用的空間 (7629 MByte)", L"存在測試用檔案: 1029 MByte."},
   };
   for (const StatusCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -89,22 +87,25 @@ TEST_F(TargetStatus, DecidesTheTextsAndWhichTestMayStart) {
     dialog.controls[IDC_ONLY_SIZE].checked = true;
     dialog.controls[IDC_SIZE_MB].text = L"123";
 
-    const OfferedStarts offered = RefreshTargetStatus(dialog);
+    const TargetStatus status = RefreshTargetStatus(dialog);
 
     const std::wstring noTarget = c.language == 1 ? L"(未選擇)" : L"(未选择)";
     EXPECT_EQ(dialog.controls[IDC_PATH_LABEL].text, c.chosen ? target : noTarget);
     EXPECT_EQ(dialog.controls[IDC_ALL_SPACE].text, c.allSpace);
     EXPECT_EQ(dialog.controls[IDC_FILE_STATUS].text, c.fileStatus);
-    const bool write = c.status == Status::kNoTestFiles;
+    const bool write = c.state == TargetState::kNoTestFiles;
     for (int id : {IDC_WRITE_VERIFY, IDC_ALL_SPACE, IDC_ONLY_SIZE, IDC_SIZE_MB, IDC_MBYTE_LABEL}) {
       EXPECT_EQ(dialog.controls[id].enabled, write) << "control " << id;
     }
-    EXPECT_EQ(dialog.controls[IDC_VERIFY].enabled, c.status == Status::kCompleteSet);
-    EXPECT_EQ(dialog.controls[IDC_REFRESH].enabled, c.status != Status::kNoTarget);
-    // What it hands back is what it shows.
-    EXPECT_EQ(offered.write, write);
-    EXPECT_EQ(offered.verify, c.status == Status::kCompleteSet);
-    EXPECT_EQ(offered.fileStatus, c.fileStatus);
+    EXPECT_EQ(dialog.controls[IDC_VERIFY].enabled, c.state == TargetState::kTestFilesPresent);
+    EXPECT_EQ(dialog.controls[IDC_REFRESH].enabled, c.state != TargetState::kNoTarget);
+    // What it hands back is what it shows, with the figures it was judged by.
+    EXPECT_EQ(status.state, c.state);
+    EXPECT_EQ(status.WriteOffered(), write);
+    EXPECT_EQ(status.VerifyOffered(), c.state == TargetState::kTestFilesPresent);
+    EXPECT_EQ(status.fileStatus, c.fileStatus);
+    EXPECT_EQ(status.freeMB, c.chosen && c.accessible ? 7629u : SPACE_UNKNOWN);
+    EXPECT_EQ(status.testFilesMB, c.state == TargetState::kTestFilesPresent ? 1029u : 0u);
     // The choices stay as the user left them; the other controls are never touched.
     EXPECT_TRUE(dialog.controls[IDC_ONLY_SIZE].checked);
     EXPECT_FALSE(dialog.controls[IDC_ALL_SPACE].checked);
@@ -116,7 +117,7 @@ TEST_F(TargetStatus, DecidesTheTextsAndWhichTestMayStart) {
   }
 }
 
-TEST_F(TargetStatus, FollowsTheDirectoryAtEveryCall) {
+TEST_F(TargetStatusTest, FollowsTheDirectoryAtEveryCall) {
   ScratchDir dir;
   ResetSession(dir.widePath());
   StandInVolumeWith7629MBFree();
@@ -137,7 +138,7 @@ TEST_F(TargetStatus, FollowsTheDirectoryAtEveryCall) {
   EXPECT_TRUE(dialog.controls[IDC_REFRESH].enabled);
 }
 
-TEST_F(TargetStatus, ATargetWhoseTestFileNamesWouldNotFitOffersNoTest) {
+TEST_F(TargetStatusTest, ATargetWhoseTestFileNamesWouldNotFitOffersNoTest) {
   ScratchDir dir;
   // Long enough that "/18446744073709551615.kst" would not fit behind it.
   const std::string target = dir.File(std::string(240 - dir.path().size(), 'd'));
@@ -151,7 +152,7 @@ TEST_F(TargetStatus, ATargetWhoseTestFileNamesWouldNotFitOffersNoTest) {
   EXPECT_TRUE(dialog.controls[IDC_REFRESH].enabled);
 }
 
-TEST_F(TargetStatus, BlanksNonAsciiAndCharactersOutsideTheBasicPlaneInThePathAreTheirOwn) {
+TEST_F(TargetStatusTest, BlanksNonAsciiAndCharactersOutsideTheBasicPlaneInThePathAreTheirOwn) {
   ScratchDir dir;
   const std::string target = dir.File("U盘 测试 \U0001F4BE\U00020000");
   std::filesystem::create_directory(FsPath(target));

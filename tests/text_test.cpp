@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/memory_dialog.h"
+#include "tests/support/memory_dialog.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "target/start_run.h"
+#include "ui/start_test.h"
 
 class DialogWindow;
 

@@ -6,9 +6,9 @@
 
 #include <memory>
 
-#include "platform/dialog_controls.h"
 #include "platform/notify.h"
 #include "resources/dialog_templates.h"
+#include "ui/dialog_controls.h"
 
 // What a window tells its dialog.
 class DialogEvents {

@@ -4,10 +4,10 @@
 #include "platform/removable_media.h"
 #include "resources/resource_ids.h"
 #include "target/kst_files.h"
-#include "target/target_status.h"
 #include "ui/about_dialog.h"
 #include "ui/desktop_services.h"
 #include "ui/progress_dialog.h"
+#include "ui/target_status_display.h"
 
 namespace {
 

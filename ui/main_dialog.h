@@ -3,8 +3,8 @@
 // The About item sits in the dialog's context menu. User-interface thread.
 #pragma once
 
-#include "target/start_run.h"
 #include "ui/dialog_base.h"
+#include "ui/start_test.h"
 
 class CKestrumDlg : public DialogBase, public StartTestHost {
  public:

@@ -1,11 +1,7 @@
 #include "ui/progress_dialog.h"
 
-#include "engine/engine_error.h"
 #include "engine/session.h"
 #include "resources/resource_ids.h"
-#include "results/completion.h"
-#include "results/progress_report.h"
-#include "target/prepare_run.h"
 
 namespace {
 
@@ -16,14 +12,11 @@ constexpr TextPair kCaption = {L"Kestrum | 执行中", L"Kestrum | 執行中"};
 constexpr TextPair kCopyText = {L"复制到剪切板", L"複製到剪切板"};
 constexpr TextPair kWriteGroupText = {L"写入", L"寫入"};
 constexpr TextPair kVerifyGroupText = {L"测试", L"測試"};
-constexpr TextPair kNoWorkerText = {L"无法启动测试线程\r\n", L"無法啟動測試線程\r\n"};
 
 }  // namespace
 
 CProgressDialog::CProgressDialog(DialogBase* parent)
     : DialogBase(kProgressDialogTemplate, parent) {}
-
-CProgressDialog::~CProgressDialog() { worker_.Join(); }
 
 void CProgressDialog::OnInitDialog() {
   for (int id : {IDC_WRITE_AMOUNT, IDC_WRITE_TIME, IDC_WRITE_SPEED, IDC_VERIFY_AMOUNT,
@@ -39,13 +32,7 @@ void CProgressDialog::OnInitDialog() {
   SetProgressState(IDC_PROGRESS_BAR, ProgressState::kNormal);
   state_.timerId = SetTimer(kDisplayTimer, kDisplayMilliseconds);
 
-  PrepareRun();
-  if (!worker_.Start(this)) {
-    // Without a worker no notification comes: end the run here, as an error.
-    SetErrorText({RunErrorKind::kNoWorker}, PickText(kNoWorkerText));
-    OnTestNotify(state_);
-    return;
-  }
+  if (!run_.Start(this)) return Finish();  // no notification will come
   const FixedText<kWarningChars> warning = CopyWarningText();
   if (warning.Get() != nullptr) SetText(IDC_RESULT_TEXT, warning.Get());
 }
@@ -54,11 +41,13 @@ void CProgressDialog::OnClicked(int id) {
   if (id == IDC_COPY) OnCopyToClipboard(state_);
 }
 
-void CProgressDialog::OnTimer(unsigned) { UpdateProgress(state_, nullptr); }
+void CProgressDialog::OnTimer(unsigned) { UpdateProgress(state_, run_.View()); }
 
 void CProgressDialog::OnMessage(unsigned message) {
-  if (message == WM_TEST_NOTIFY) OnTestNotify(state_);
+  if (message == WM_TEST_NOTIFY) Finish();
 }
+
+void CProgressDialog::Finish() { OnTestNotify(state_, run_.Finish()); }
 
 void CProgressDialog::OnOK() {
   if (state_.finished) EndDialog(IDOK);
@@ -66,5 +55,5 @@ void CProgressDialog::OnOK() {
 
 void CProgressDialog::OnCancel() {
   if (state_.finished) EndDialog(IDCANCEL);
-  TestSession.progress.stopRequested = true;
+  RequestStop();
 }

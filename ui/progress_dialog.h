@@ -1,19 +1,16 @@
-// The progress dialog: prepares a run when it opens, starts the worker and shows the run once a
-// second; its Stop button asks the worker to stop and, once the run is over, reads "OK" and
-// closes the dialog. It closes only after the worker's notification, and joins the worker
-// before it goes away, so no run outlives it. User-interface thread.
+// The progress dialog: runs the test through a RunController when it opens and shows the run
+// once a second; its Stop button asks the worker to stop and, once the run is over, reads "OK"
+// and closes the dialog. It closes only after the worker's notification, and its controller joins
+// the worker before it goes away, so no run outlives it. User-interface thread.
 #pragma once
 
-#include "engine/run_driver.h"
-#include "results/progress_dialog_state.h"
+#include "results/run_controller.h"
 #include "ui/dialog_base.h"
+#include "ui/progress_display.h"
 
 class CProgressDialog : public DialogBase {
  public:
   explicit CProgressDialog(DialogBase* parent);
-  ~CProgressDialog() override;
-
-  const ProgressDialogState& state() const { return state_; }
 
  protected:
   void OnInitDialog() override;
@@ -24,6 +21,9 @@ class CProgressDialog : public DialogBase {
   void OnCancel() override;
 
  private:
+  // Shows the end of the run, once.
+  void Finish();
+
   ProgressDialogState state_{*this};
-  TestWorker worker_;
+  RunController run_;
 };

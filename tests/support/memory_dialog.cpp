@@ -1,4 +1,4 @@
-#include "platform/memory_dialog.h"
+#include "tests/support/memory_dialog.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
-// The controls of one dialog, reached by their ids: what the code that fills a dialog needs of
-// the window system. The desktop dialogs implement it, and tests use an in-memory fake.
-// User-interface thread only.
+// The controls of one dialog, reached by their ids: what the dialog code that shows values (a
+// target status, the view of a run, its end) needs of the window system. The dialogs' windows
+// implement it on each backend, and tests use an in-memory one. User-interface thread only.
 #pragma once
 
 #include <string>

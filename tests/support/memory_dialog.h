@@ -1,13 +1,13 @@
 // A dialog held in memory: every control that is touched comes into being with an empty text,
-// enabled and unchecked, and keeps what was done to it. The terminal front end fills its
-// "dialogs" this way, and tests look into them. One thread.
+// enabled and unchecked, and keeps what was done to it, so that tests look into what the dialog
+// code did to a dialog without a window. One thread.
 #pragma once
 
 #include <map>
 #include <string>
 #include <vector>
 
-#include "platform/dialog_controls.h"
+#include "ui/dialog_controls.h"
 
 class MemoryDialog : public DialogControls {
  public:

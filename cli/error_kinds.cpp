@@ -1,0 +1,73 @@
+#include "cli/error_kinds.h"
+
+#include <cstddef>
+
+namespace {
+
+template <typename Kind>
+struct KindName {
+  Kind kind;
+  const char* name;
+};
+
+// Each table lists every value of its enum once, in the enum's order, from 0 to `last`.
+template <typename Kind, size_t N>
+constexpr bool EveryKindInOrder(const KindName<Kind> (&table)[N], Kind last) {
+  if (N != static_cast<size_t>(last) + 1) return false;
+  for (size_t i = 0; i < N; ++i) {
+    if (table[i].kind != static_cast<Kind>(i)) return false;
+  }
+  return true;
+}
+
+constexpr KindName<RunErrorKind> kRunErrorNames[] = {
+    {RunErrorKind::kCreate, "create"},
+    {RunErrorKind::kWrite, "write"},
+    {RunErrorKind::kFlush, "flush"},
+    {RunErrorKind::kClose, "close"},
+    {RunErrorKind::kOpen, "open"},
+    {RunErrorKind::kRead, "read"},
+    {RunErrorKind::kSize, "size"},
+    {RunErrorKind::kMissingData, "missingData"},
+    {RunErrorKind::kFullEarly, "fullEarly"},
+    {RunErrorKind::kSpaceUnknown, "spaceUnknown"},
+    {RunErrorKind::kVolumeChanged, "volumeChanged"},
+    {RunErrorKind::kOutOfMemory, "outOfMemory"},
+    {RunErrorKind::kNoWorker, "noWorker"},
+};
+static_assert(EveryKindInOrder(kRunErrorNames, RunErrorKind::kNoWorker));
+
+constexpr KindName<StartRefusal> kRefusalNames[] = {
+    {StartRefusal::kNone, "none"},
+    {StartRefusal::kTestFilesPresent, "testFilesPresent"},
+    {StartRefusal::kTestFilesDamaged, "testFilesDamaged"},
+    {StartRefusal::kSizeZero, "sizeZero"},
+    {StartRefusal::kNotEnoughSpace, "notEnoughSpace"},
+    {StartRefusal::kNotOffered, "notOffered"},  // named by the target's state instead
+};
+static_assert(EveryKindInOrder(kRefusalNames, StartRefusal::kNotOffered));
+
+// A start that the target does not offer, named by the target's state.
+constexpr KindName<TargetState> kNotOfferedNames[] = {
+    {TargetState::kNoTarget, "noTarget"},
+    {TargetState::kInaccessible, "targetInaccessible"},
+    {TargetState::kPathTooLong, "pathTooLong"},
+    {TargetState::kVolumeChanged, "volumeChanged"},
+    {TargetState::kNoTestFiles, "noTestFiles"},
+    {TargetState::kStrayTestFiles, "strayTestFiles"},
+    {TargetState::kTestFilesPresent, "testFilesPresent"},
+};
+static_assert(EveryKindInOrder(kNotOfferedNames, TargetState::kTestFilesPresent));
+
+}  // namespace
+
+const char* ErrorKindName(RunErrorKind kind) {
+  return kRunErrorNames[static_cast<size_t>(kind)].name;
+}
+
+const char* RefusalKindName(StartRefusal refusal, TargetState state) {
+  if (refusal == StartRefusal::kNotOffered) {
+    return kNotOfferedNames[static_cast<size_t>(state)].name;
+  }
+  return kRefusalNames[static_cast<size_t>(refusal)].name;
+}
