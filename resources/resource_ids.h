@@ -11,7 +11,6 @@ inline constexpr int IDCANCEL = 2;
 // Menus, strings, icons and dialogs.
 inline constexpr int IDM_ABOUTBOX = 0x10;
 inline constexpr int IDD_ABOUTBOX = 100;
-inline constexpr int IDS_ABOUTBOX = 101;
 inline constexpr int IDD_MAIN_DIALOG = 102;
 inline constexpr int IDI_MAIN_ICON = 128;
 inline constexpr int IDD_PROGRESS = 129;

@@ -39,7 +39,6 @@ TargetStatus JudgeTarget() {
   }
   status.pathLabel = *TestSession.targetPath;
   status.freeMB = FreeSpaceMB();
-  status.totalMB = TotalSpaceMB();
 
   // A target that cannot be tested: it cannot be reached, its test files could not be named,
   // or it now lies on another medium than the one chosen.

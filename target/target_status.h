@@ -1,4 +1,4 @@
-// The judgement of the target directory: its path, free and total space, the test files already
+// The judgement of the target directory: its path, its free space, the test files already
 // in it, and which kind of test may start there: writing only into a directory free of test
 // files, verifying only a complete set. The only place where that is decided; the main dialog
 // shows it (RefreshTargetStatus) and kestrum-cli starts by it. A target that cannot be reached,
@@ -28,10 +28,9 @@ struct TargetStatus {
   // The caption of the all-space choice, with the free space where it is known; none while no
   // target is chosen, when the caption stays as it is.
   std::optional<std::wstring> allSpaceCaption;
-  std::wstring fileStatus;  // the status line; where a start is not offered, it says why
-  uint64_t freeMB = SPACE_UNKNOWN;
-  uint64_t totalMB = SPACE_UNKNOWN;
-  uint64_t testFilesMB = 0;  // the test data of a complete set
+  std::wstring fileStatus;          // the status line; where a start is not offered, it says why
+  uint64_t freeMB = SPACE_UNKNOWN;  // what the all-space caption names
+  uint64_t testFilesMB = 0;         // the test data of a complete set, as the status line names it
 
   bool RefreshOffered() const { return state != TargetState::kNoTarget; }
   bool WriteOffered() const { return state == TargetState::kNoTestFiles; }

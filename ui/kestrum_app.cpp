@@ -2,8 +2,7 @@
 
 #include "ui/main_dialog.h"
 
-bool CKestrumApp::InitInstance() {
+void CKestrumApp::InitInstance() {
   CKestrumDlg dialog;
   dialog.DoModal();
-  return false;
 }

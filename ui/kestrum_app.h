@@ -3,6 +3,6 @@
 
 class CKestrumApp {
  public:
-  // Returns false: there is no message loop beyond the dialog's.
-  bool InitInstance();
+  // Runs the main dialog until it closes; there is no message loop beyond the dialogs'.
+  void InitInstance();
 };

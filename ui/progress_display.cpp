@@ -23,10 +23,8 @@ void UpdateProgress(ProgressDialogState& dialog, const ProgressView& view) {
   DialogControls& controls = dialog.controls;
   if (view.write) ShowPass(controls, kWriteControls, *view.write);
   if (view.verify) ShowPass(controls, kVerifyControls, *view.verify);
-  if (view.resultText) {
-    controls.HighlightText(IDC_RESULT_TEXT);
-    controls.SetText(IDC_RESULT_TEXT, view.resultText->c_str());
-  }
+  if (view.Highlighted()) controls.HighlightText(IDC_RESULT_TEXT);
+  if (view.resultText) controls.SetText(IDC_RESULT_TEXT, view.resultText->c_str());
   controls.SetProgressPosition(IDC_PROGRESS_BAR, view.position);
 }
 
