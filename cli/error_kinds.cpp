@@ -2,6 +2,8 @@
 
 #include <cstddef>
 
+#include "cli/kind_table.h"
+
 namespace {
 
 template <typename Kind>
@@ -9,16 +11,6 @@ struct KindName {
   Kind kind;
   const char* name;
 };
-
-// Each table lists every value of its enum once, in the enum's order, from 0 to `last`.
-template <typename Kind, size_t N>
-constexpr bool EveryKindInOrder(const KindName<Kind> (&table)[N], Kind last) {
-  if (N != static_cast<size_t>(last) + 1) return false;
-  for (size_t i = 0; i < N; ++i) {
-    if (table[i].kind != static_cast<Kind>(i)) return false;
-  }
-  return true;
-}
 
 constexpr KindName<RunErrorKind> kRunErrorNames[] = {
     {RunErrorKind::kCreate, "create"},

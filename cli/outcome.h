@@ -3,8 +3,8 @@
 #pragma once
 
 #include <cstddef>
-#include <iterator>
 
+#include "cli/kind_table.h"
 #include "results/completion.h"
 
 // Exit statuses.
@@ -16,12 +16,12 @@ inline constexpr int kExitUnproven = 4;  // no damage found, but the medium may 
 inline constexpr int kExitStopped = 130;
 
 struct OutcomeEntry {
-  Outcome outcome;
+  Outcome kind;
   const char* name;  // stored results and scripts rely on these names: docs/cli.md lists them
   int exitStatus;
 };
 
-// In the order of Outcome.
+// Every Outcome, in its order.
 inline constexpr OutcomeEntry kOutcomes[] = {
     {Outcome::kCompleted, "completed", kExitNoError},
     {Outcome::kUnproven, "unproven", kExitUnproven},
@@ -31,14 +31,7 @@ inline constexpr OutcomeEntry kOutcomes[] = {
     {Outcome::kRefused, "refused", kExitRefused},
 };
 
-constexpr bool EveryOutcomeInOrder() {
-  if (std::size(kOutcomes) != static_cast<size_t>(Outcome::kRefused) + 1) return false;
-  for (size_t i = 0; i < std::size(kOutcomes); ++i) {
-    if (kOutcomes[i].outcome != static_cast<Outcome>(i)) return false;
-  }
-  return true;
-}
-static_assert(EveryOutcomeInOrder(), "kOutcomes lists every Outcome once, in its order");
+static_assert(EveryKindInOrder(kOutcomes, Outcome::kRefused));
 
 constexpr const char* OutcomeName(Outcome outcome) {
   return kOutcomes[static_cast<size_t>(outcome)].name;
