@@ -1,7 +1,7 @@
 // Starting a test: checks the target directory and the size asked for, refuses with the reason
 // or notes what the run will not cover or cannot prove (reads that a cache beyond this program's
 // reach may answer), and stores the run's parameters in TestSession. Both front ends decide a
-// start here and show what it hands back: the main dialog in message boxes (ui/start_test.h),
+// start here and show what it hands back: the main dialog in message boxes (ui/start_buttons.h),
 // kestrum-cli on its output. User-interface thread.
 #pragma once
 

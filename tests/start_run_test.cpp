@@ -1,5 +1,3 @@
-#include "ui/start_test.h"
-
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -7,12 +5,13 @@
 #include <vector>
 
 #include "engine/session.h"
-#include "tests/support/memory_dialog.h"
 #include "platform/volume.h"
 #include "resources/resource_ids.h"
 #include "target/kst_files.h"
+#include "tests/support/memory_dialog.h"
 #include "tests/support/pattern_files.h"
 #include "tests/support/scratch_target.h"
+#include "ui/start_buttons.h"
 
 namespace {
 
@@ -283,8 +282,8 @@ TEST_F(StartTestTest, DecidesAStartAgainstWhatTheTargetOffers) {
        StartRefusal::kTestFilesPresent, kFilesPresent.text},
       {"writing over a damaged set", damagedSet, true, std::nullopt,
        StartRefusal::kTestFilesPresent, kFilesPresent.text},
-      {"verifying a damaged set", damagedSet, false, std::nullopt,
-       StartRefusal::kTestFilesDamaged, kFilesDamaged.text},
+      {"verifying a damaged set", damagedSet, false, std::nullopt, StartRefusal::kTestFilesDamaged,
+       kFilesDamaged.text},
       // The status line comes before the size.
       {"verifying nothing", nothing, false, std::nullopt, StartRefusal::kNotOffered,
        L"此路径没有测试用文件存在"},

@@ -1,5 +1,3 @@
-#include "ui/target_status_display.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -7,13 +5,14 @@
 #include <string>
 
 #include "engine/session.h"
-#include "tests/support/memory_dialog.h"
 #include "platform/text.h"
 #include "platform/volume.h"
 #include "resources/resource_ids.h"
+#include "tests/support/memory_dialog.h"
 #include "tests/support/pattern_files.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/session_fixture.h"
+#include "ui/target_status_display.h"
 
 namespace {
 
@@ -55,7 +54,8 @@ TEST_F(TargetStatusTest, DecidesTheTextsAndWhichTestMayStart) {
   auto notWholeMByte = [](const ScratchDir& d) { MakeSparseFile(d.File("1.kst"), MB + 1); };
   const StatusCase cases[] = {
       {"no target", nothing, false, true, 0, TargetState::kNoTarget, L"所有可用的空间", L""},
-      {"no target, Language 1", nothing, false, true, 1, TargetState::kNoTarget, L"所有可用的空间", L""},
+      {"no target, Language 1", nothing, false, true, 1, TargetState::kNoTarget, L"所有可用的空间",
+       L""},
       {"inaccessible", nothing, true, false, 0, TargetState::kInaccessible, L"所有可用的空间",
        L"访问路径时出错"},
       {"inaccessible, Language 1", nothing, true, false, 1, TargetState::kInaccessible,
@@ -64,14 +64,15 @@ TEST_F(TargetStatusTest, DecidesTheTextsAndWhichTestMayStart) {
        L"所有可用的空间 (7629 MByte)", L"此路径没有测试用文件存在"},
       {"empty directory, Language 1", nothing, true, true, 1, TargetState::kNoTestFiles,
        L"所有可用的空間 (7629 MByte)", L"此路徑沒有測試用檔案存在"},
-      {"x.kst only", strayFile, true, true, 0, TargetState::kStrayTestFiles, L"所有可用的空间 (7629 MByte)",
-       L"请删除 *.kst 文件"},
-      {"1.kst not whole MByte, Language 1", notWholeMByte, true, true, 1, TargetState::kStrayTestFiles,
-       L"所有可用的空間 (7629 MByte)", L"請删除 *.kst 檔案"},
+      {"x.kst only", strayFile, true, true, 0, TargetState::kStrayTestFiles,
+       L"所有可用的空间 (7629 MByte)", L"请删除 *.kst 文件"},
+      {"1.kst not whole MByte, Language 1", notWholeMByte, true, true, 1,
+       TargetState::kStrayTestFiles, L"所有可用的空間 (7629 MByte)", L"請删除 *.kst 檔案"},
       {"a complete set", OneGibibyteAndFiveMebibytes, true, true, 0, TargetState::kTestFilesPresent,
        L"所有可用的空间 (7629 MByte)", L"存在测试用文件: 1029 MByte"},
       {"a complete set, Language 1", OneGibibyteAndFiveMebibytes, true, true, 1,
-       TargetState::kTestFilesPresent, L"所有可用的空間 (7629 MByte)", L"存在測試用檔案: 1029 MByte."},
+       TargetState::kTestFilesPresent, L"所有可用的空間 (7629 MByte)",
+       L"存在測試用檔案: 1029 MByte."},
   };
   for (const StatusCase& c : cases) {
     SCOPED_TRACE(c.name);

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "ui/start_test.h"
+#include "ui/start_buttons.h"
 
 class DialogWindow;
 

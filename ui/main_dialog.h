@@ -4,7 +4,7 @@
 #pragma once
 
 #include "ui/dialog_base.h"
-#include "ui/start_test.h"
+#include "ui/start_buttons.h"
 
 class CKestrumDlg : public DialogBase, public StartTestHost {
  public:

@@ -1,4 +1,4 @@
-#include "ui/start_test.h"
+#include "ui/start_buttons.h"
 
 #include <string>
 
