@@ -1,5 +1,6 @@
 #include "cli/cli_run.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -7,6 +8,7 @@
 #include <string>
 
 #include "cli/error_kinds.h"
+#include "cli/human_output.h"
 #include "cli/json_result.h"
 #include "cli/live_line.h"
 #include "cli/options.h"
@@ -25,86 +27,28 @@
 namespace {
 
 using std::chrono::seconds;
-using std::chrono::steady_clock;
 
-// Where the texts for the user go, as UTF-8 with LF line ends: standard output, or standard
-// error when the JSON result takes standard output.
-class HumanOutput {
- public:
-  explicit HumanOutput(bool toStandardError)
-      : stream_(toStandardError ? stderr : stdout),
-        terminal_(IsTerminal(toStandardError ? OutputStream::kStandardError
-                                             : OutputStream::kStandardOutput)) {}
+// A stop asked for by a signal; kept apart from the worker's flag, which preparing the run clears.
+std::atomic<bool> stopSignalled{false};
 
-  bool terminal() const { return terminal_; }
-
-  void Print(const std::wstring& text) {
-    std::wstring lines;
-    for (wchar_t c : text) {
-      if (c != L'\r') lines += c;
-    }
-    Write(Utf8FromWide(lines.c_str()));
-  }
-  // Redraws the live line in place on a terminal.
-  void Redraw(const std::wstring& line) {
-    Write("\r" + Utf8FromWide(line.c_str()) + "\x1b[K");
-    lineOpen_ = true;
-  }
-  // Ends a live line that is still open.
-  void EndLine() {
-    if (lineOpen_) Write("\n");
-    lineOpen_ = false;
-  }
-
- private:
-  void Write(const std::string& bytes) {
-    std::fwrite(bytes.data(), 1, bytes.size(), stream_);
-    std::fflush(stream_);
-  }
-
-  std::FILE* stream_;
-  bool terminal_;
-  bool lineOpen_ = false;
-};
-
-// Shows a run while it goes on: the live line, redrawn in place on a terminal and printed every
-// ten seconds elsewhere, and the line of a loss found while writing as soon as it is found.
-class LiveProgress {
- public:
-  explicit LiveProgress(HumanOutput& output) : output_(output) {}
-
-  void Show(const ProgressView& view) {
-    // The loss is told as it is found: with --write-all the run may go on for hours.
-    if (!view.lossLine.empty() && !lossShown_) {
-      output_.EndLine();
-      output_.Print(view.lossLine);
-      lossShown_ = true;
-    }
-    if (output_.terminal()) {
-      output_.Redraw(LiveLine(view));
-    } else if (steady_clock::now() - lastLine_ >= seconds(10)) {
-      output_.Print(LiveLine(view) + L"\n");
-      lastLine_ = steady_clock::now();
-    }
-  }
-
- private:
-  HumanOutput& output_;
-  steady_clock::time_point lastLine_ = steady_clock::now();
-  bool lossShown_ = false;
-};
+void OnStopSignal() {
+  stopSignalled = true;
+  RequestStop();
+}
 
 // Runs the test that DecideStart stored, showing it once a second, and returns its end. Ctrl-C
 // and SIGTERM ask the worker to stop while it runs.
 RunEnd RunWithLiveProgress(HumanOutput& output) {
   RunController run;
   EndOfRunSignal ended;
+  // From before the worker starts, so that no signal ends the program while it writes.
+  HandleStopSignals(OnStopSignal);
   if (run.Start(&ended)) {
-    HandleStopSignals(RequestStop);
+    if (stopSignalled) RequestStop();  // a signal while the run was being prepared
     LiveProgress live(output);
     while (!ended.WaitFor(seconds(1))) live.Show(run.View());
-    RestoreStopSignals();
   }
+  RestoreStopSignals();
   output.EndLine();
   return run.Finish();
 }

@@ -19,3 +19,19 @@ std::wstring LiveLine(const ProgressView& view) {
   return PassPart(kWriteName, view.write) + PassPart(kVerifyName, view.verify) +
          std::to_wstring(view.position) + L"%";
 }
+
+void LiveProgress::Show(const ProgressView& view) {
+  using std::chrono::steady_clock;
+  // The loss is told as it is found: with --write-all the run may go on for hours.
+  if (!view.lossLine.empty() && !lossShown_) {
+    output_.EndLine();
+    output_.Print(view.lossLine);
+    lossShown_ = true;
+  }
+  if (output_.terminal()) {
+    output_.Redraw(LiveLine(view));
+  } else if (steady_clock::now() - lastLine_ >= std::chrono::seconds(10)) {
+    output_.Print(LiveLine(view) + L"\n");
+    lastLine_ = steady_clock::now();
+  }
+}

@@ -1,10 +1,26 @@
-// The one line of live progress that kestrum-cli shows: each pass that has begun with its
-// amount, time with the remaining time, and speed, as the progress dialog shows them, and the
-// share of the run done.
+// kestrum-cli's live progress: one line with each pass that has begun, its amount, its time with
+// the remaining time and its speed, as the progress dialog shows them, and the share of the run
+// done; redrawn in place every second on a terminal, printed every ten seconds elsewhere. And the
+// line of a loss found while writing, as soon as it is found. Main thread.
 #pragma once
 
+#include <chrono>
 #include <string>
 
+#include "cli/human_output.h"
 #include "results/progress_report.h"
 
 std::wstring LiveLine(const ProgressView& view);
+
+class LiveProgress {
+ public:
+  explicit LiveProgress(HumanOutput& output) : output_(output) {}
+
+  // Shows the run as `view` has it; once a second.
+  void Show(const ProgressView& view);
+
+ private:
+  HumanOutput& output_;
+  std::chrono::steady_clock::time_point lastLine_ = std::chrono::steady_clock::now();
+  bool lossShown_ = false;
+};
