@@ -19,8 +19,9 @@ StartDecision StartTest(DialogControls& mainDialog, StartTestHost& host, bool wr
     if (decision.freeMB) mainDialog.SetText(IDC_SIZE_MB, std::to_wstring(*decision.freeMB).c_str());
     return decision;
   }
-  for (const std::wstring& note : decision.notes)
+  for (const std::wstring& note : decision.notes) {
     host.ShowMessage(note.c_str(), MessageKind::kNote);
+  }
   host.RunProgressDialog();
   RefreshTargetStatus(mainDialog);
   return decision;
