@@ -45,8 +45,11 @@ constexpr KindName<TargetState> kNotOfferedNames[] = {
     {TargetState::kInaccessible, "targetInaccessible"},
     {TargetState::kPathTooLong, "pathTooLong"},
     {TargetState::kVolumeChanged, "volumeChanged"},
+    {TargetState::kNotDirectory, "notDirectory"},
+    {TargetState::kNotWritable, "notWritable"},
     {TargetState::kNoTestFiles, "noTestFiles"},
     {TargetState::kStrayTestFiles, "strayTestFiles"},
+    {TargetState::kTestFilesWithGap, "testFilesWithGap"},
     {TargetState::kTestFilesPresent, "testFilesPresent"},
 };
 static_assert(EveryKindInOrder(kNotOfferedNames, TargetState::kTestFilesPresent));

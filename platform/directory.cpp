@@ -12,7 +12,9 @@ namespace {
 
 bool SameLetter(wchar_t a, wchar_t b) { return std::towlower(a) == std::towlower(b); }
 
-bool MatchesPattern(const wchar_t* pattern, const wchar_t* name) {
+}  // namespace
+
+bool NameMatches(const wchar_t* pattern, const wchar_t* name) {
   // Iterative wildcard match: on a mismatch, let the last '*' swallow one more character.
   const wchar_t* star = nullptr;
   const wchar_t* resume = nullptr;
@@ -34,15 +36,12 @@ bool MatchesPattern(const wchar_t* pattern, const wchar_t* name) {
   return *pattern == L'\0';
 }
 
-}  // namespace
-
 bool FindFirstMatch(const wchar_t* mask) {
   const std::wstring whole(mask);
   const size_t separator = whole.rfind(kPathSeparator);
   if (separator == std::wstring::npos) return false;
   // The directory keeps its separator, so that a root ("/", "E:\") stays one.
   const std::wstring pattern = whole.substr(separator + 1);
-  return AnyEntry(whole.substr(0, separator + 1), [&pattern](const wchar_t* name) {
-    return MatchesPattern(pattern.c_str(), name);
-  });
+  return AnyEntry(whole.substr(0, separator + 1),
+                  [&pattern](const wchar_t* name) { return NameMatches(pattern.c_str(), name); });
 }

@@ -1,6 +1,7 @@
 #include "platform/text.h"
 
 #include <cwchar>
+#include <limits>
 
 namespace {
 
@@ -164,4 +165,18 @@ std::wstring WideFromUtf8(const std::string& bytes) {
     }
   }
   return out;
+}
+
+std::optional<uint64_t> ParseDecimal(const std::wstring& text) {
+  if (text.empty()) return std::nullopt;
+  uint64_t value = 0;
+  for (wchar_t c : text) {
+    if (c < L'0' || c > L'9') return std::nullopt;
+    const uint64_t digit = static_cast<uint64_t>(c - L'0');
+    if (value > (std::numeric_limits<uint64_t>::max() - digit) / 10) {
+      return std::numeric_limits<uint64_t>::max();
+    }
+    value = value * 10 + digit;
+  }
+  return value;
 }

@@ -9,6 +9,8 @@
 
 #include <cstdarg>
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <string>
 
 inline constexpr bool kWideTextIsUtf16 = sizeof(wchar_t) == 2;
@@ -25,6 +27,10 @@ bool FormatText(wchar_t* buffer, size_t capacity, const wchar_t* format, ...);
 
 // Copies `text` into `buffer` (cut and terminated like FormatText). Returns true when it fit.
 bool CopyText(wchar_t* buffer, size_t capacity, const wchar_t* text);
+
+// A plain decimal number: ASCII digits only, nothing else. Empty or anything else gives nothing;
+// a number beyond 64 bits gives the largest.
+std::optional<uint64_t> ParseDecimal(const std::wstring& text);
 
 // A text of at most N - 1 characters, or none. Setting it never allocates, so it can hold the
 // report of a run that failed for want of memory.

@@ -1,9 +1,13 @@
 #include "target/kst_files.h"
 
+#include <optional>
+#include <string>
+
 #include "engine/kst_file_name.h"
 #include "engine/session.h"
 #include "engine/space.h"
 #include "platform/directory.h"
+#include "platform/directory_entries.h"
 #include "platform/file.h"
 #include "platform/text.h"
 
@@ -16,10 +20,11 @@ void SetTargetPath(const wchar_t* path) {
   TestSession.targetVolume = TargetVolume();
 }
 
-uint64_t MeasureTestFiles() {
+uint64_t MeasureTestFiles(uint64_t* files) {
   uint64_t sumMB = 0;
   bool shortFileSeen = false;
   for (uint64_t number = 1;; ++number) {
+    if (files != nullptr) *files = number - 1;
     if (!ComposeTestFileName(number)) return sumMB;  // no such name can exist
     uint64_t bytes;
     {
@@ -33,6 +38,24 @@ uint64_t MeasureTestFiles() {
     sumMB += bytes >> kMBShift;
     if (bytes != TEST_FILE_SIZE) shortFileSeen = true;
   }
+}
+
+namespace {
+
+// The number of a test file's own name: a number without leading zeros, then ".kst" in any case.
+std::optional<uint64_t> TestFileNumber(const std::wstring& name) {
+  if (!NameMatches(L"*.kst", name.c_str()) || name[0] == L'0') return std::nullopt;
+  return ParseDecimal(name.substr(0, name.size() - 4));
+}
+
+}  // namespace
+
+bool FindTestFileAfter(uint64_t number) {
+  const std::wstring directory = *TestSession.targetPath + TestFileSeparator();
+  return AnyEntry(directory, [number](const wchar_t* name) {
+    const std::optional<uint64_t> found = TestFileNumber(name);
+    return found && *found > number;
+  });
 }
 
 bool FindTestFiles() {

@@ -1,6 +1,5 @@
 #include "target/start_run.h"
 
-#include <limits>
 #include <string>
 
 #include "engine/run_size.h"
@@ -131,16 +130,4 @@ StartDecision DecideStart(const StartChoice& choice, const TargetStatus* status)
   return decision;
 }
 
-std::optional<uint64_t> ParseSizeMB(const std::wstring& text) {
-  if (text.empty()) return std::nullopt;
-  uint64_t value = 0;
-  for (wchar_t c : text) {
-    if (c < L'0' || c > L'9') return std::nullopt;
-    const uint64_t digit = static_cast<uint64_t>(c - L'0');
-    if (value > (std::numeric_limits<uint64_t>::max() - digit) / 10) {
-      return std::numeric_limits<uint64_t>::max();
-    }
-    value = value * 10 + digit;
-  }
-  return value;
-}
+std::optional<uint64_t> ParseSizeMB(const std::wstring& text) { return ParseDecimal(text); }

@@ -42,7 +42,6 @@ struct StartDecision {
 // REQUIRES: a target is chosen.
 StartDecision DecideStart(const StartChoice& choice, const TargetStatus* status);
 
-// The size typed into the size field or given to kestrum-cli, in MByte: digits only, nothing else.
-// Empty or anything that is not a plain decimal number gives nothing; a number beyond 64 bits gives
-// the largest.
+// The size typed into the size field or given to kestrum-cli, in MByte: a plain decimal number
+// (ParseDecimal), so that both front ends take the same sizes.
 std::optional<uint64_t> ParseSizeMB(const std::wstring& text);

@@ -2,6 +2,7 @@
 
 #include "engine/kst_file_name.h"
 #include "engine/session.h"
+#include "platform/directory.h"
 #include "platform/text.h"
 #include "target/kst_files.h"
 
@@ -18,8 +19,13 @@ constexpr TextPair kPathTooLongText = {L"路径太长, 请选择较短的路径"
                                        L"路徑太長, 請選擇較短的路徑"};
 constexpr TextPair kVolumeChangedText = {L"媒介已更换, 请重新选择路径",
                                          L"媒介已更換, 請重新選擇路徑"};
+constexpr TextPair kNotDirectoryText = {L"所选的路径不是目录", L"所選的路徑不是目錄"};
+constexpr TextPair kNotWritableText = {L"无法在此路径创建文件 (只读或无权限)",
+                                       L"無法在此路徑建立檔案 (唯讀或無權限)"};
 constexpr TextPair kNoTestFilesText = {L"此路径没有测试用文件存在", L"此路徑沒有測試用檔案存在"};
 constexpr TextPair kPleaseDeleteText = {L"请删除 *.kst 文件", L"請删除 *.kst 檔案"};
+constexpr TextPair kGapText = {L"缺少 %llu.kst, 请删除 *.kst 文件",
+                               L"缺少 %llu.kst, 請删除 *.kst 檔案"};
 constexpr TextPair kTestFilesPresentText = {L"存在测试用文件: %llu MByte",
                                             L"存在測試用檔案: %llu MByte."};
 
@@ -40,26 +46,37 @@ TargetStatus JudgeTarget() {
   status.pathLabel = *TestSession.targetPath;
   status.freeMB = FreeSpaceMB();
 
-  // A target that cannot be tested: it cannot be reached, its test files could not be named,
-  // or it now lies on another medium than the one chosen.
+  // A target that cannot be tested: it is no directory (though its volume's space may be
+  // known), it cannot be reached, its test files could not be named, or it now lies on another
+  // medium than the one chosen.
   const auto refuse = [&status](TargetState state, const TextPair& text) {
     status.state = state;
     status.allSpaceCaption = PickText(kAllSpaceText);
     status.fileStatus = PickText(text);
     return status;
   };
+  const wchar_t* path = TestSession.targetPath->c_str();
+  if (QueryPathKind(path) == PathKind::kOther) {
+    return refuse(TargetState::kNotDirectory, kNotDirectoryText);
+  }
   if (status.freeMB == SPACE_UNKNOWN) return refuse(TargetState::kInaccessible, kAccessErrorText);
   if (!TestFileNamesFit()) return refuse(TargetState::kPathTooLong, kPathTooLongText);
   if (!TargetOnChosenVolume()) return refuse(TargetState::kVolumeChanged, kVolumeChangedText);
   status.allSpaceCaption = Formatted(kAllSpaceWithFreeText, status.freeMB);
 
-  const uint64_t measuredMB = MeasureTestFiles();
+  uint64_t files = 0;
+  const uint64_t measuredMB = MeasureTestFiles(&files);
   if (measuredMB == 0 && !FindTestFiles()) {
-    status.state = TargetState::kNoTestFiles;
-    status.fileStatus = PickText(kNoTestFilesText);
+    const bool writable = MayCreateFilesIn(path);
+    status.state = writable ? TargetState::kNoTestFiles : TargetState::kNotWritable;
+    status.fileStatus = PickText(writable ? kNoTestFilesText : kNotWritableText);
   } else if (measuredMB == 0 || measuredMB == TEST_FILES_MISSIZED) {
     status.state = TargetState::kStrayTestFiles;
     status.fileStatus = PickText(kPleaseDeleteText);
+  } else if (FindTestFileAfter(files)) {
+    // A run reads its test files up to the first missing number; what lies beyond is another's.
+    status.state = TargetState::kTestFilesWithGap;
+    status.fileStatus = Formatted(kGapText, files + 1);
   } else {
     status.state = TargetState::kTestFilesPresent;
     status.testFilesMB = measuredMB;

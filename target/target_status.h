@@ -1,9 +1,10 @@
 // The judgement of the target directory: its path, its free space, the test files already
 // in it, and which kind of test may start there: writing only into a directory free of test
-// files, verifying only a complete set. The only place where that is decided; the main dialog
-// shows it (RefreshTargetStatus) and kestrum-cli starts by it. A target that cannot be reached,
-// whose test-file names would not fit, or that now lies on another medium than the one chosen
-// offers no test. User-interface thread, never during a run.
+// files that can hold new ones, verifying only a complete set without a gap in its numbers. The
+// only place where that is decided; the main dialog shows it (RefreshTargetStatus) and
+// kestrum-cli starts by it. A target that cannot be reached, whose test-file names would not fit,
+// that now lies on another medium than the one chosen, or that is no directory offers no test.
+// User-interface thread, never during a run.
 #pragma once
 
 #include <cstdint>
@@ -17,8 +18,11 @@ enum class TargetState {
   kInaccessible,      // its free space cannot be queried: the medium may be gone
   kPathTooLong,       // the names of its test files would not fit
   kVolumeChanged,     // it lies on another medium than the one chosen
+  kNotDirectory,      // what was chosen is a file or another thing that holds no files
+  kNotWritable,       // no test files, and none can be created: read-only, or no permission
   kNoTestFiles,       // a write test may start
   kStrayTestFiles,    // *.kst entries that form no complete set, to be deleted first
+  kTestFilesWithGap,  // a set, and a test file numbered past a gap after it: deleted first too
   kTestFilesPresent,  // a complete set, which a verify test may check
 };
 

@@ -132,6 +132,14 @@ TEST_F(Cli, RefusalsPrintTheirTextAndExitThree) {
        {},
        "请删除 *.kst 文件",
        "strayTestFiles"},
+      {"a gap in the numbers",
+       [](const ScratchDir& d) {
+         WritePatternFile(d.File("1.kst"), 0, 1);
+         WritePatternFile(d.File("3.kst"), MB, 1);
+       },
+       {"--verify-only"},
+       "缺少 2.kst, 请删除 *.kst 文件",
+       "testFilesWithGap"},
       {"a size of zero", [](const ScratchDir&) {}, {"--size", "0"}, "数据量不能为0!", "sizeZero"},
       {"a size of zero with leading zeros",
        [](const ScratchDir&) {},
@@ -177,6 +185,13 @@ TEST_F(Cli, RefusalsPrintTheirTextAndExitThree) {
   EXPECT_EQ(gone.status, 3);
   EXPECT_EQ(gone.err, "访问路径时出错\n");
   refusedWith(json, "targetInaccessible");
+  // A file is no directory to write into, whatever space its volume has: no note, no run.
+  MakeSparseFile(dir.File("data"), MB);
+  const ChildResult file = Run({"--json", json, dir.File("data")});
+  EXPECT_EQ(file.status, 3);
+  EXPECT_EQ(file.err, "所选的路径不是目录\n");
+  EXPECT_EQ(file.out, "");
+  refusedWith(json, "notDirectory");
 }
 
 TEST_F(Cli, BadArgumentsGiveOneLineAndExitThree) {

@@ -4,11 +4,14 @@
 #include <sys/mount.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 
 #include "engine/session.h"
 #include "target/kst_files.h"
 #include "target/target_status.h"
+#include "tests/support/pattern_files.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/session_fixture.h"
 
@@ -52,6 +55,27 @@ TEST_F(RemovableMedium, TheStatusAsksForTheFolderAgain) {
   EXPECT_FALSE(status.VerifyOffered());
   Language = 1;
   EXPECT_EQ(JudgeTarget().fileStatus, L"媒介已更換, 請重新選擇路徑");
+}
+
+// A medium mounted read-only, as a card with its lock switch set is: no test file can be
+// created, so no write test is offered, but test files already there can still be verified.
+TEST_F(RemovableMedium, AReadOnlyMediumOffersOnlyTheVerifyingOfItsTestFiles) {
+  const auto remount = [this](unsigned long flags) {
+    ASSERT_EQ(mount(nullptr, mountPoint.c_str(), nullptr, MS_REMOUNT | flags, nullptr), 0)
+        << std::strerror(errno);
+  };
+  remount(MS_RDONLY);
+  TargetStatus status = JudgeTarget();
+  EXPECT_EQ(status.state, TargetState::kNotWritable);
+  EXPECT_EQ(status.fileStatus, L"无法在此路径创建文件 (只读或无权限)");
+  EXPECT_FALSE(status.WriteOffered());
+
+  remount(0);
+  WritePatternFile(mountPoint + "/1.kst", 0, 1);
+  remount(MS_RDONLY);
+  status = JudgeTarget();
+  EXPECT_EQ(status.state, TargetState::kTestFilesPresent);
+  EXPECT_TRUE(status.VerifyOffered());
 }
 
 TEST_F(RemovableMedium, ARunStartedAfterTheRemovalWritesNothing) {

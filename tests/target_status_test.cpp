@@ -118,6 +118,59 @@ TEST_F(TargetStatusTest, DecidesTheTextsAndWhichTestMayStart) {
   }
 }
 
+TEST_F(TargetStatusTest, AFileOrTestFilesWithAGapOfferNoTest) {
+  auto set = [](const ScratchDir& d) {
+    MakeSparseFile(d.File("1.kst"), 1024 * MB);
+    MakeSparseFile(d.File("2.kst"), 5 * MB);
+  };
+  const struct {
+    const char* name;
+    std::function<void(const ScratchDir&)> make;
+    const char* target;  // in the scratch directory; empty: the directory itself
+    int language;
+    TargetState state;
+    const wchar_t* fileStatus;
+  } cases[] = {
+      {"a plain file", [](const ScratchDir& d) { MakeSparseFile(d.File("data"), MB); }, "data", 0,
+       TargetState::kNotDirectory, L"所选的路径不是目录"},
+      {"a plain file, Language 1", [](const ScratchDir& d) { MakeSparseFile(d.File("data"), MB); },
+       "data", 1, TargetState::kNotDirectory, L"所選的路徑不是目錄"},
+      {"1.kst and 3.kst",
+       [](const ScratchDir& d) {
+         MakeSparseFile(d.File("1.kst"), MB);
+         MakeSparseFile(d.File("3.kst"), MB);
+       },
+       "", 0, TargetState::kTestFilesWithGap, L"缺少 2.kst, 请删除 *.kst 文件"},
+      {"a set and 7.KST, Language 1",
+       [&](const ScratchDir& d) {
+         set(d);
+         MakeSparseFile(d.File("7.KST"), 0);
+       },
+       "", 1, TargetState::kTestFilesWithGap, L"缺少 3.kst, 請删除 *.kst 檔案"},
+      // Names that no run would give a test file are no gap.
+      {"a set beside other names",
+       [&](const ScratchDir& d) {
+         set(d);
+         for (const char* name : {"x.kst", "04.kst", "5.kst.bak", "6kst", ".kst"}) {
+           MakeSparseFile(d.File(name), 0);
+         }
+       },
+       "", 0, TargetState::kTestFilesPresent, L"存在测试用文件: 1029 MByte"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir;
+    c.make(dir);
+    ResetSession(*c.target == '\0' ? dir.widePath() : dir.WideFile(c.target));
+    Language = c.language;
+    const TargetStatus status = JudgeTarget();
+    EXPECT_EQ(status.state, c.state);
+    EXPECT_EQ(status.fileStatus, c.fileStatus);
+    EXPECT_FALSE(status.WriteOffered());
+    EXPECT_EQ(status.VerifyOffered(), c.state == TargetState::kTestFilesPresent);
+  }
+}
+
 TEST_F(TargetStatusTest, FollowsTheDirectoryAtEveryCall) {
   ScratchDir dir;
   ResetSession(dir.widePath());

@@ -6,12 +6,14 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/quota.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdint>
 #include <ctime>
+#include <filesystem>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -126,6 +128,19 @@ TEST_F(CallerSpace, AUserFillsWhatStatfsLeavesToUsers) {
   LoopMedium medium;
   ASSERT_TRUE(medium.Attach("", 64, Format(5, {}, kNobody)));
   ExpectCliRun(medium, kNobody, medium.FreeBytes() / MB);
+}
+
+// Free space this user may not write into is no space for its test: refused before the run.
+TEST_F(CallerSpace, AUserWhoMayNotCreateFilesInTheDirectoryIsRefused) {
+  if (std::string why = WhyCliCannotRunAs(kNobody); !why.empty()) GTEST_SKIP() << why;
+  LoopMedium medium;
+  ASSERT_TRUE(medium.Attach("", 64, Format(0, {}, kNobody)));
+  ASSERT_EQ(chmod(medium.target().c_str(), 0555), 0);
+  const CliJsonRun run = RunCliWithJson(KESTRUM_CLI, medium.target(), {}, kNobody);
+  EXPECT_EQ(run.status, kExitRefused) << run.text;
+  EXPECT_EQ(run.result["errorText"], "无法在此路径创建文件 (只读或无权限)");
+  EXPECT_EQ(run.result["error"]["kind"], "notWritable");
+  EXPECT_TRUE(std::filesystem::is_empty(medium.target()));
 }
 
 TEST_F(CallerSpace, AUserWithAQuotaFillsWhatItAllows) {
