@@ -4,15 +4,13 @@
 #include <system_error>
 
 #include "engine/engine_error.h"
+#include "engine/run_size.h"
 #include "engine/session.h"
 #include "engine/verify_pass.h"
 #include "engine/write_pass.h"
 #include "platform/thread_priority.h"
 
 namespace {
-
-// The largest size whose byte count fits in 64 bits.
-constexpr uint64_t kLargestSizeMB = (uint64_t{1} << (64 - kMBShift)) - 1;
 
 constexpr TextPair kSpaceUnknownText = {L"无法查询目标路径的可用空间\r\n媒介可能已被移除\r\n",
                                         L"無法查詢目標路徑的可用空間\r\n媒介可能已被移除\r\n"};
@@ -34,6 +32,18 @@ void RunPasses() {
   } while (!progress.stopRequested && !progress.firstErrorSeen && TestSession.endless);
 }
 
+// A run that ended before it checked all its data claims no more than it checked. Where even the
+// volume's size cannot be had for want of memory, it claims nothing.
+void ClaimOnlyWhatWasChecked() {
+  const TestProgress& progress = TestSession.progress;  // the worker is its only writer
+  if (!CheckedLessThanItsSize(progress)) return;
+  try {
+    RebuildWarning(progress.verifiedMB);
+  } catch (const std::bad_alloc&) {
+    SetWarningText(nullptr);
+  }
+}
+
 }  // namespace
 
 unsigned RunTest(NotifyTarget* window) {
@@ -47,6 +57,7 @@ unsigned RunTest(NotifyTarget* window) {
     SetErrorText({RunErrorKind::kOutOfMemory}, PickText(kOutOfMemoryText));  // does not allocate
     exitCode = 1;
   }
+  ClaimOnlyWhatWasChecked();
   window->Post(WM_TEST_NOTIFY);
   return exitCode;
 }

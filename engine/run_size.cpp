@@ -18,13 +18,22 @@ bool IsPartialCapacity(uint64_t sizeMB, uint64_t totalMB) {
 
 void SetTestSize(uint64_t sizeMB) {
   TestSession.sizeMB = sizeMB;
+  RebuildWarning(sizeMB);
+}
+
+void RebuildWarning(uint64_t testedMB) {
   const uint64_t totalMB = TotalSpaceMB();
-  if (!IsPartialCapacity(sizeMB, totalMB)) {
+  if (!IsPartialCapacity(testedMB, totalMB)) {
     SetWarningText(nullptr);
     return;
   }
   wchar_t warning[kWarningChars];
   FormatText(warning, kWarningChars, PickText(kPartialCapacityWarning),
-             static_cast<unsigned long long>(sizeMB), static_cast<unsigned long long>(totalMB));
+             static_cast<unsigned long long>(testedMB), static_cast<unsigned long long>(totalMB));
   SetWarningText(warning);
+}
+
+bool CheckedLessThanItsSize(const TestProgress& progress) {
+  const uint64_t sizeMB = TestSession.sizeMB;
+  return TestSession.doVerify && sizeMB <= kLargestSizeMB && progress.verifiedMB < sizeMB;
 }

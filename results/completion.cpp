@@ -84,15 +84,19 @@ RunEnd EndOfRun() {
   const FixedText<kWarningChars> warning = CopyWarningText();
   if (warning.Get() != nullptr) end.warningText = warning.Get();
   end.outcome = DecideOutcome(true, p, errorText != nullptr);
-  end.view = ViewProgress(p, errorText);
+  end.view = ViewProgress(p, errorText, true);
 
   // The report or the error where there is one, else the completion message.
   const std::wstring body = end.view.resultText
                                 ? *end.view.resultText
                                 : CompletionText(end.outcome, p.writeStarted, warning.Get());
   end.finalText = body + SummaryText(p);
-  if (p.stopRequested) {
-    end.finalText = (p.DamageFound() ? end.finalText : L"") + PickText(kStoppedText);
+  if (p.stopRequested && p.DamageFound()) {
+    end.finalText += PickText(kStoppedText);  // the report says how much was checked
+  } else if (p.stopRequested) {
+    wchar_t checkedLine[kCheckedLineChars];
+    FormatCheckedLine(checkedLine, p);
+    end.finalText = std::wstring(PickText(kStoppedText)) + checkedLine;
   }
   return end;
 }

@@ -1,5 +1,6 @@
 #include "results/progress_report.h"
 
+#include "engine/run_size.h"
 #include "platform/text.h"
 #include "resources/version.h"
 #include "results/format.h"
@@ -33,6 +34,9 @@ constexpr TextPair kReportFormat = {
 constexpr TextPair kLossEndedWritingLine = {
     L"写入 %llu MByte 后, 抽查发现媒介丢失了已写入的数据, 所以提前结束了写入\r\n",
     L"寫入 %llu MByte 後, 抽查發現媒介遺失了已寫入的數據, 所以提前結束了寫入\r\n"};
+constexpr TextPair kCheckedLine = {
+    L"只检查了 %llu MByte 的测试数据 (共 %llu MByte)\r\n",
+    L"只檢查了 %llu MByte 的測試數據 (共 %llu MByte)\r\n"};
 constexpr TextPair kLossWroteOnLine = {L"写入 %llu MByte 后, 抽查发现媒介丢失了已写入的数据\r\n",
                                        L"寫入 %llu MByte 後, 抽查發現媒介遺失了已寫入的數據\r\n"};
 
@@ -57,10 +61,11 @@ PassView ViewPass(uint64_t doneMB, int64_t startTime, int64_t speedStartTime, in
   return pass;
 }
 
-// The warning and the loss line, as they stand above a report or a message.
-void FormatNotes(wchar_t* buffer, const wchar_t* lossLine) {
+// The warning, the loss line and the checked line, as they stand above a report or a message.
+void FormatNotes(wchar_t* buffer, const wchar_t* lossLine, const wchar_t* checkedLine) {
   const FixedText<kWarningChars> warning = CopyWarningText();
-  FormatText(buffer, kNotesChars, L"%ls%ls", warning.Get() ? warning.Get() : L"", lossLine);
+  FormatText(buffer, kNotesChars, L"%ls%ls%ls", warning.Get() ? warning.Get() : L"", lossLine,
+             checkedLine);
 }
 
 }  // namespace
@@ -97,13 +102,21 @@ void FormatLossLine(wchar_t* buffer, const TestProgress& p) {
              static_cast<unsigned long long>(p.lossFoundAtMB));
 }
 
+void FormatCheckedLine(wchar_t* buffer, const TestProgress& p) {
+  buffer[0] = L'\0';
+  if (!CheckedLessThanItsSize(p)) return;
+  FormatText(buffer, kCheckedLineChars, PickText(kCheckedLine),
+             static_cast<unsigned long long>(p.verifiedMB),
+             static_cast<unsigned long long>(TestSession.sizeMB.get()));
+}
+
 int ProgressPosition(const TestProgress& p) {
   if (p.progressTotalMB == 0) return 0;
   const uint64_t percent = (p.writtenMB + p.verifiedMB) * 100 / p.progressTotalMB;
   return percent > 100 ? 100 : static_cast<int>(percent);
 }
 
-ProgressView ViewProgress(const TestProgress& p, const wchar_t* message) {
+ProgressView ViewProgress(const TestProgress& p, const wchar_t* message, bool ended) {
   ProgressView view;
   if (p.writeStarted) {
     view.write = ViewPass(p.writtenMB, p.writeStartTime, p.WriteSpeedStartTime(), p.writeNowTime,
@@ -116,10 +129,12 @@ ProgressView ViewProgress(const TestProgress& p, const wchar_t* message) {
   wchar_t lossLine[kLossLineChars];
   FormatLossLine(lossLine, p);
   view.lossLine = lossLine;
+  wchar_t checkedLine[kCheckedLineChars] = L"";
+  if (ended) FormatCheckedLine(checkedLine, p);
   // A loss found while writing shows at once, ahead of the verify pass that sizes it.
   if (p.firstErrorSeen || message != nullptr || p.lossFound) {
     wchar_t notes[kNotesChars];
-    FormatNotes(notes, lossLine);
+    FormatNotes(notes, lossLine, checkedLine);
     wchar_t text[kReportChars];
     if (p.firstErrorSeen) {
       FormatResultReport(text, p, message, notes);

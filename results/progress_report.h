@@ -13,10 +13,12 @@
 #include "engine/session.h"
 #include "resources/version.h"
 
-// The notes above a report or a message: the warning, then the line of a loss that a sample
-// check of the write pass found.
+// The notes above a report or a message: the warning, the line of a loss that a sample check of
+// the write pass found, and at the end of a run that checked less than its size, the line that
+// says how much it checked.
 inline constexpr size_t kLossLineChars = 200;
-inline constexpr size_t kNotesChars = kWarningChars + kLossLineChars;
+inline constexpr size_t kCheckedLineChars = 200;
+inline constexpr size_t kNotesChars = kWarningChars + kLossLineChars + kCheckedLineChars;
 
 // The report and a message with its notes are composed into buffers that hold the longest
 // message, the longest notes and the widest report together, so nothing is ever cut.
@@ -46,8 +48,9 @@ struct ProgressView {
 };
 
 // The view of `progress`, a copy taken under the lock; `message` (or null) is the error that
-// ended the run.
-ProgressView ViewProgress(const TestProgress& progress, const wchar_t* message);
+// ended the run. `ended`: the run is over, and its view says how much it checked where that is
+// less than its size.
+ProgressView ViewProgress(const TestProgress& progress, const wchar_t* message, bool ended = false);
 
 // The eleven-line result report of `progress`, headed by `message` and `notes` (either may be
 // null), into `buffer` of kReportChars.
@@ -57,6 +60,10 @@ void FormatResultReport(wchar_t* buffer, const TestProgress& progress, const wch
 // The line saying after how many MByte written a sample check found data lost, and whether
 // writing ended there, into `buffer` of kLossLineChars; empty when no loss was found.
 void FormatLossLine(wchar_t* buffer, const TestProgress& progress);
+
+// At the end of a run that checked less than its size, the line that says how much of it was
+// checked, into `buffer` of kCheckedLineChars; else empty.
+void FormatCheckedLine(wchar_t* buffer, const TestProgress& progress);
 
 // "" for exactly one, else "s" (Language 1) or "en" (Language 0), behind the word for sectors.
 const wchar_t* PluralSuffix(uint64_t count);

@@ -261,9 +261,14 @@ TEST_F(Cli, AnInterruptStopsTheRunLikeTheStopButton) {
         InterruptChild(child);
       });
   EXPECT_EQ(result.status, 130) << result.err;
-  EXPECT_EQ(LastLine(result.out), "测试已停止, 结果不完整");
+  const std::vector<std::string> lines = Lines(result.out);
+  ASSERT_GE(lines.size(), 2u) << result.out;
+  EXPECT_EQ(lines[lines.size() - 2], "测试已停止, 结果不完整");
   std::ifstream file(json);
-  EXPECT_EQ(nlohmann::json::parse(file)["outcome"], "stopped");
+  const nlohmann::json r = nlohmann::json::parse(file);
+  EXPECT_EQ(r["outcome"], "stopped");
+  // Stopped while writing: nothing of the run's data was checked, and it says so.
+  EXPECT_EQ(lines.back(), "只检查了 0 MByte 的测试数据 (共 " + r["sizeMB"].dump() + " MByte)");
   // Every file left holds whole MBytes, and the writing ended long before the medium was full.
   uint64_t totalMB = 0;
   for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {

@@ -207,15 +207,37 @@ TEST_F(Completion, ALossFoundWhileWritingIsNeverCompletedAsClean) {
   ExpectEnded(true);
 }
 
+// The error heads the text, and since nothing was checked, neither the warning nor the line
+// below it claims any test data.
 TEST_F(Completion, ARunEndedByAnErrorShowsTheError) {
   MakeSparseFile(dir.File("1.kst"), 0);
   RunAndComplete({.sizeMB = 2});
   EXPECT_EQ(ResultText(), L"无法创建文件 '" + dir.WideFile("1.kst") + L"'\r\n(" +
                               SystemText(kErrorFileExists) + L" Code " +
-                              std::to_wstring(kErrorFileExists) + L")\r\n" + kWarning +
+                              std::to_wstring(kErrorFileExists) + L")\r\n" +
+                              L"警告: 只测试了 0 MByte(共 15258 MByte)\r\n"
+                              L"只检查了 0 MByte 的测试数据 (共 2 MByte)\r\n"
                               L"写入速度: 0,00 KByte/s\r\n"
                               L"Kestrum  V" KESTRUM_WIDE_VERSION L"\r\n");
   ExpectEnded(true);
+}
+
+// A verify pass that an error ended half-way claims no MByte it did not read, in either language.
+TEST_F(Completion, ARunEndedEarlySaysHowMuchItChecked) {
+  WritePatternFile(dir.File("1.kst"), 0, 2);  // 3 MByte expected: the pass finds 2
+  for (int language : {0, 1}) {
+    Language = language;
+    RunAndComplete({.doWrite = false, .sizeMB = 3});
+    const std::wstring text = ResultText();
+    const std::wstring notes = language == 1 ? L"警告: 只測試了 2 MByte(共 15258 MByte)\r\n"
+                                               L"只檢查了 2 MByte 的測試數據 (共 3 MByte)\r\n"
+                                             : L"警告: 只测试了 2 MByte(共 15258 MByte)\r\n"
+                                               L"只检查了 2 MByte 的测试数据 (共 3 MByte)\r\n";
+    EXPECT_EQ(text.rfind(TestSession.errorText.Get(), 0), 0u) << text;  // the error heads it
+    EXPECT_NE(text.find(notes), std::wstring::npos) << text;
+    EXPECT_EQ(text.find(L"只测试了 3 MByte"), std::wstring::npos);
+    EXPECT_EQ(std::wstring(CopyWarningText().Get()), notes.substr(0, notes.find(L"\r\n") + 2));
+  }
 }
 
 TEST_F(Completion, TheDisplayFollowsARunThroughItsController) {
@@ -246,7 +268,8 @@ TEST_F(Completion, AStoppedRunClosesTheDialog) {
   ASSERT_TRUE(outcome.progress.stopRequested);
   const RunEnd end = EndOfRun();
   EXPECT_EQ(end.outcome, Outcome::kStopped);
-  EXPECT_EQ(end.finalText, L"测试已停止, 结果不完整\r\n");
+  EXPECT_EQ(end.finalText,
+            L"测试已停止, 结果不完整\r\n只检查了 0 MByte 的测试数据 (共 4096 MByte)\r\n");
   OnTestNotify(dialog, end);
   EXPECT_TRUE(dialog.finished);
   EXPECT_EQ(controls.endedWith, std::vector<int>{IDCANCEL});

@@ -254,17 +254,22 @@ TEST(FakeMediumCli, TheJsonResultGivesTheFactsOfTheErrorThatEndedTheRun) {
     uint64_t disconnectAfter;
     std::vector<std::string> options;
     nlohmann::json error;
+    uint64_t checkedMB, sizeMB;  // what the run checked of its size before the error
   } cases[] = {
       {"a write",
        0,
        5 * MB + kRecords,
        {"--size", "12"},
-       {{"kind", "write"}, {"file", 1}, {"offset", 5 * MB}, {"systemCode", EIO}}},
+       {{"kind", "write"}, {"file", 1}, {"offset", 5 * MB}, {"systemCode", EIO}},
+       0,
+       12},
       {"a read",
        8,
        3 * MB + kRecords,
        {"--verify-only"},
-       {{"kind", "read"}, {"file", 1}, {"offset", 3 * MB}, {"systemCode", EIO}}},
+       {{"kind", "read"}, {"file", 1}, {"offset", 3 * MB}, {"systemCode", EIO}},
+       3,
+       8},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -278,6 +283,14 @@ TEST(FakeMediumCli, TheJsonResultGivesTheFactsOfTheErrorThatEndedTheRun) {
     EXPECT_EQ(run.status, kExitError) << run.text;
     EXPECT_EQ(run.result["outcome"], "error");
     EXPECT_EQ(run.result["error"], c.error) << run.result["errorText"];
+    // Neither the warning nor any other text claims more than was checked.
+    EXPECT_EQ(run.result["verifiedMB"], c.checkedMB);
+    const std::string checked = std::to_string(c.checkedMB) + " MByte";
+    EXPECT_TRUE(Contains(run.result["warningText"].get<std::string>(), "只测试了 " + checked + "("))
+        << run.result["warningText"];
+    EXPECT_TRUE(Contains(run.text, "只检查了 " + checked + " 的测试数据 (共 " +
+                                       std::to_string(c.sizeMB) + " MByte)"))
+        << run.text;
   }
 }
 
