@@ -2,6 +2,7 @@
 
 #include "platform/directory.h"
 #include "platform/directory_entries.h"
+#include "platform/win32/volume_information_win32.h"
 
 PathKind QueryPathKind(const wchar_t* path) {
   const DWORD attributes = GetFileAttributesW(path);
@@ -9,18 +10,12 @@ PathKind QueryPathKind(const wchar_t* path) {
   return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? PathKind::kDirectory : PathKind::kOther;
 }
 
-// Asked through a handle of the directory itself, so that a volume mounted on a folder is the one
-// that answers.
+// A volume that cannot tell its flags is not known to refuse.
 bool MayCreateFilesIn(const wchar_t* path) {
-  const HANDLE handle = CreateFileW(path, FILE_READ_ATTRIBUTES,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return false;
+  if (QueryPathKind(path) != PathKind::kDirectory) return false;
+  DWORD serial = 0;
   DWORD flags = 0;
-  const BOOL known =
-      GetVolumeInformationByHandleW(handle, nullptr, 0, nullptr, nullptr, &flags, nullptr, 0);
-  CloseHandle(handle);
-  return !known || (flags & FILE_READ_ONLY_VOLUME) == 0;
+  return !QueryVolumeInformation(path, &serial, &flags) || (flags & FILE_READ_ONLY_VOLUME) == 0;
 }
 
 bool AnyEntry(const std::wstring& directory, const std::function<bool(const wchar_t*)>& matches) {

@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include "platform/volume.h"
+#include "platform/win32/volume_information_win32.h"
 
 namespace {
 VolumeSpaceQuery testQuery;
@@ -18,19 +19,23 @@ bool QueryVolumeSpace(const wchar_t* directory, VolumeSpace* space) {
   return true;
 }
 
-// The serial number the volume got when it was formatted, from a handle of the directory
-// itself, so that a folder a volume is mounted on is told from the volume. Wine answers it too
-// (from the drive letter), where a volume GUID path is not there for every drive.
-bool QueryVolumeIdentity(const wchar_t* directory, uint64_t* identity) {
+bool QueryVolumeInformation(const wchar_t* directory, DWORD* serial, DWORD* flags) {
   const HANDLE handle = CreateFileW(directory, FILE_READ_ATTRIBUTES,
                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                     OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return false;
-  DWORD serial = 0;
   const BOOL known =
-      GetVolumeInformationByHandleW(handle, nullptr, 0, &serial, nullptr, nullptr, nullptr, 0);
+      GetVolumeInformationByHandleW(handle, nullptr, 0, serial, nullptr, flags, nullptr, 0);
   CloseHandle(handle);
-  if (!known) return false;
+  return known != FALSE;
+}
+
+// The serial number the volume got when it was formatted. Wine answers it too (from the drive
+// letter), where a volume GUID path is not there for every drive.
+bool QueryVolumeIdentity(const wchar_t* directory, uint64_t* identity) {
+  DWORD serial = 0;
+  DWORD flags = 0;
+  if (!QueryVolumeInformation(directory, &serial, &flags)) return false;
   *identity = serial;
   return true;
 }
