@@ -86,17 +86,19 @@ RunEnd EndOfRun() {
   end.outcome = DecideOutcome(true, p, errorText != nullptr);
   end.view = ViewProgress(p, errorText, true);
 
+  // A stopped run has no result to show, unless it had found damage by then.
+  if (p.stopRequested && !p.DamageFound()) {
+    wchar_t checkedLine[kCheckedLineChars];
+    FormatCheckedLine(checkedLine, p);
+    end.finalText = std::wstring(PickText(kStoppedText)) + checkedLine;
+    return end;
+  }
   // The report or the error where there is one, else the completion message.
   const std::wstring body = end.view.resultText
                                 ? *end.view.resultText
                                 : CompletionText(end.outcome, p.writeStarted, warning.Get());
   end.finalText = body + SummaryText(p);
-  if (p.stopRequested && p.DamageFound()) {
-    end.finalText += PickText(kStoppedText);  // the report says how much was checked
-  } else if (p.stopRequested) {
-    wchar_t checkedLine[kCheckedLineChars];
-    FormatCheckedLine(checkedLine, p);
-    end.finalText = std::wstring(PickText(kStoppedText)) + checkedLine;
-  }
+  // The report of a stopped run says how much it checked.
+  if (p.stopRequested) end.finalText += PickText(kStoppedText);
   return end;
 }

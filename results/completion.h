@@ -38,8 +38,8 @@ struct RunEnd {
   std::optional<std::wstring> warningText;  // the partial-capacity warning
   ProgressView view;                        // the final amounts, times, speeds and position
   // The text that ends the run, as the result box shows it and kestrum-cli prints it. A stopped
-  // run has none but the line that says so, behind the report if it had found damage (the
-  // progress dialog closes without showing it).
+  // run has only the line that says so, with how much it checked, or behind the report if it had
+  // found damage (the progress dialog closes without showing it).
   std::wstring finalText;
 };
 
