@@ -24,6 +24,7 @@ constexpr KindName<RunErrorKind> kRunErrorNames[] = {
     {RunErrorKind::kFullEarly, "fullEarly"},
     {RunErrorKind::kSpaceUnknown, "spaceUnknown"},
     {RunErrorKind::kVolumeChanged, "volumeChanged"},
+    {RunErrorKind::kMediumGone, "mediumGone"},
     {RunErrorKind::kOutOfMemory, "outOfMemory"},
     {RunErrorKind::kNoWorker, "noWorker"},
 };

@@ -123,12 +123,15 @@ std::string ResultJson(const RunResult& r) {
   field("overwrittenSectors", Number(counted ? p.overwrittenSectors : 0));
   field("slightlyChangedSectors", Number(counted ? p.slightlyChangedSectors : 0));
   field("corruptedSectors", Number(counted ? p.corruptedSectors : 0));
+  field("unreadableSectors", Number(counted ? p.unreadableSectors : 0));
   field("aliasedOffsets", Number(counted ? p.aliasedOffsets : 0));
   field("firstError", counted && p.firstErrorSeen
                           ? "{\"offset\": " + Number(p.firstError.offset) +
                                 ", \"expected\": " + Number(p.firstError.expected) +
                                 ", \"found\": " + Number(p.firstError.found) + "}"
                           : "null");
+  field("firstUnreadableOffset",
+        counted && p.unreadableSectors != 0 ? Number(p.firstUnreadableOffset) : "null");
   field("readsFromMedium", !p.verifyStarted ? "null" : p.readsFromMedium ? "true" : "false");
   field("warningText", Quoted(r.warningText));
   field("errorText", Quoted(r.errorText));

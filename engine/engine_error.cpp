@@ -7,29 +7,61 @@
 #include "platform/error_text.h"
 #include "platform/text.h"
 
-void PostEngineError(const RunError& error, const wchar_t* format, ...) {
-  WorkerExit exit{error, {}};
+namespace {
+
+ErrorReport EngineReport(const RunError& error, const wchar_t* format, va_list args) {
   wchar_t message[kMessageChars];
-  va_list args;
-  va_start(args, format);
   FormatTextV(message, kMessageChars, format, args);
-  va_end(args);
-  exit.text.Set(message);
-  throw exit;
+  ErrorReport report{error, {}};
+  report.text.Set(message);
+  return report;
 }
 
-void PostSystemError(RunError error, unsigned code, const wchar_t* format, ...) {
+ErrorReport SystemReport(RunError error, unsigned code, const wchar_t* format, va_list args) {
   wchar_t message[kMessageChars];
-  va_list args;
-  va_start(args, format);
   FormatTextV(message, kMessageChars, format, args);
-  va_end(args);
-
   wchar_t description[kMessageChars];
   SystemErrorText(code, description, kMessageChars);
   StripTrailingLineBreak(description);
   error.systemCode = code;
-  PostEngineError(error, L"%ls\r\n(%ls Code %u)\r\n", message, description, code);
+  wchar_t text[kMessageChars];
+  FormatText(text, kMessageChars, L"%ls\r\n(%ls Code %u)\r\n", message, description, code);
+  ErrorReport report{error, {}};
+  report.text.Set(text);
+  return report;
+}
+
+}  // namespace
+
+void PostError(const ErrorReport& report) { throw WorkerExit{report}; }
+
+void PostEngineError(const RunError& error, const wchar_t* format, ...) {
+  va_list args;
+  va_start(args, format);
+  const ErrorReport report = EngineReport(error, format, args);
+  va_end(args);
+  PostError(report);
+}
+
+void PostSystemError(RunError error, unsigned code, const wchar_t* format, ...) {
+  va_list args;
+  va_start(args, format);
+  const ErrorReport report = SystemReport(error, code, format, args);
+  va_end(args);
+  PostError(report);
+}
+
+ErrorReport SystemErrorReport(RunError error, unsigned code, const wchar_t* format, ...) {
+  va_list args;
+  va_start(args, format);
+  const ErrorReport report = SystemReport(error, code, format, args);
+  va_end(args);
+  return report;
+}
+
+void RecordMediumFault(const ErrorReport& fault) {
+  std::lock_guard<std::mutex> guard(TestSession.lock);
+  if (!TestSession.mediumFault) TestSession.mediumFault = fault;
 }
 
 void StripTrailingLineBreak(wchar_t* text) {

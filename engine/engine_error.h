@@ -1,7 +1,7 @@
 // How a run ends on an error: the worker formats one message and throws it with the error's
 // facts (engine/run_error.h); the run driver catches it, stores both in TestSession as its last
-// act and posts the run's one notification (see run_driver.h). Also the setters of the session's
-// two texts.
+// act and posts the run's one notification (see run_driver.h). Also how the worker records a
+// failure of the medium that the run goes on past, and the setters of the session's two texts.
 #pragma once
 
 #include <cstddef>
@@ -10,10 +10,10 @@
 #include "engine/session.h"
 
 // Thrown by the error operations; caught only by RunTest (and by tests that run a pass alone).
-struct WorkerExit {
-  RunError error;
-  FixedText<kMessageChars> text;
-};
+struct WorkerExit : ErrorReport {};
+
+// Ends the run with `report`. Worker thread, with no lock held.
+[[noreturn]] void PostError(const ErrorReport& report);
 
 // Formats the message (wide printf: "%ls" for a wide string) into 1000 characters and ends the
 // run with it and `error`. Worker thread, with no lock held.
@@ -23,6 +23,13 @@ struct WorkerExit {
 // "<message>\r\n(<description> Code <code>)\r\n". `code` is the system error code the failing
 // call gave; it becomes the error's systemCode.
 [[noreturn]] void PostSystemError(RunError error, unsigned code, const wchar_t* format, ...);
+
+// The error and its message as PostSystemError would end the run with them.
+ErrorReport SystemErrorReport(RunError error, unsigned code, const wchar_t* format, ...);
+
+// Keeps `fault` as TestSession.mediumFault, unless the run has one already: the first failure
+// is the one that heads the result. The run goes on. Worker thread, with no lock held.
+void RecordMediumFault(const ErrorReport& fault);
 
 // Removes one trailing CR LF from `text`, if it ends with one.
 void StripTrailingLineBreak(wchar_t* text);

@@ -29,7 +29,7 @@ void RunPasses() {
   if (!TestSession.doVerify || progress.stopRequested) return;
   do {
     VerifyPass();
-  } while (!progress.stopRequested && !progress.firstErrorSeen && TestSession.endless);
+  } while (!progress.stopRequested && !progress.SectorDamageFound() && TestSession.endless);
 }
 
 // A run that ended before it checked all its data claims no more than it checked. Where even the

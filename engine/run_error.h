@@ -18,6 +18,7 @@ enum class RunErrorKind {
   kFullEarly,      // the medium filled up well before the free space it had reported
   kSpaceUnknown,   // the free space of the target could not be queried
   kVolumeChanged,  // the target no longer lies on the medium chosen
+  kMediumGone,     // the medium stopped answering: removed, or failing as a whole
   kOutOfMemory,    // the run could not get the memory it needs
   kNoWorker,       // no thread could be started for the run
 };

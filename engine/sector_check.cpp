@@ -9,19 +9,21 @@
 #include "engine/session.h"
 
 void CheckBlock(uint64_t offset) {
+  CheckSectors(TestSession.ioBuffer->sectors, kSectorsPerBlock, offset);
+}
+
+void CheckSectors(const Sector* sectors, size_t count, uint64_t offset) {
   const PatternKernels& kernels = Kernels();
-  const Sector* sectors = TestSession.ioBuffer->sectors;
-  for (size_t i = 0; i < kSectorsPerBlock;) {
+  for (size_t i = 0; i < count;) {
     // Intact sectors are found many at a time and then counted one by one, each under the
     // lock as every sector is; the rest go through the full classification.
-    const size_t intact =
-        kernels.intactPrefix(sectors + i, kSectorsPerBlock - i, offset + kSectorBytes * i);
+    const size_t intact = kernels.intactPrefix(sectors + i, count - i, offset + kSectorBytes * i);
     for (size_t k = 0; k < intact; ++k) {
       std::lock_guard<std::mutex> guard(TestSession.lock);
       ++TestSession.progress.okSectors;
     }
     i += intact;
-    if (i < kSectorsPerBlock) {
+    if (i < count) {
       CheckSector(&sectors[i], offset + kSectorBytes * i);
       ++i;
     }

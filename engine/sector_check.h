@@ -4,12 +4,16 @@
 // the pass. Worker thread only.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "engine/units.h"
 
 // Checks the 2048 sectors of IoBuffer; sector i lies at absolute offset `offset` + 512 * i.
 void CheckBlock(uint64_t offset);
+
+// Checks `count` sectors from `sectors` on; sector i lies at absolute offset `offset` + 512 * i.
+void CheckSectors(const Sector* sectors, size_t count, uint64_t offset);
 
 // Classifies one sector at absolute `offset` and counts it.
 void CheckSector(const Sector* sector, uint64_t offset);

@@ -25,9 +25,12 @@ TestProgress::TestProgress()
       slightlyChangedSectors(0),
       corruptedSectors(0),
       aliasedOffsets(0),
+      unreadableSectors(0),
+      firstUnreadableOffset(0),
       firstErrorSeen(false),
       firstError{0, 0, 0},
-      readsFromMedium(false) {}
+      readsFromMedium(false),
+      writeFailed(false) {}
 
 TestSessionRecord::TestSessionRecord()
     : ioBuffer(static_cast<IoBuffer*>(AllocatePages(sizeof(IoBuffer)))) {}
@@ -46,4 +49,9 @@ TestProgress CopyProgress() {
 FixedText<kWarningChars> CopyWarningText() {
   std::lock_guard<std::mutex> guard(TestSession.lock);
   return TestSession.warningText;
+}
+
+std::optional<ErrorReport> CopyMediumFault() {
+  std::lock_guard<std::mutex> guard(TestSession.lock);
+  return TestSession.mediumFault;
 }

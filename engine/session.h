@@ -48,15 +48,21 @@ struct TestProgress {
   uint64_t slightlyChangedSectors;  // 1 to 7 bits differ from their own pattern
   uint64_t corruptedSectors;        // 8 or more bits differ
   uint64_t aliasedOffsets;          // distinct foreign offsets found in overwritten sectors
+  uint64_t unreadableSectors;       // sectors that could not be read, even one by one
+  uint64_t firstUnreadableOffset;   // absolute offset of the first of them, once there is one
   bool firstErrorSeen;              // firstError holds the first differing word of this pass
   FirstError firstError;
   // No cache could answer a read of the current verify pass: every test file was read with the
   // caches between it and the medium emptied. Meaningful once verifyStarted.
   bool readsFromMedium;
+  // The medium refused a write: the write pass ended there, and its data ends at writtenMB.
+  bool writeFailed;
 
-  // The medium lost data it had acknowledged: the verify pass found a sector that is not
-  // intact, or a sample check of the write pass found data lost.
-  bool DamageFound() const { return firstErrorSeen || lossFound; }
+  // The verify pass found a sector that is not intact or could not be read: the report is due.
+  bool SectorDamageFound() const { return firstErrorSeen || unreadableSectors != 0; }
+  // The medium lost or refused data: the verify pass found a damaged sector, a sample check of
+  // the write pass found data lost, or the medium refused a write.
+  bool DamageFound() const { return SectorDamageFound() || lossFound || writeFailed; }
   // The write pass's start moved on by the time of its sample checks: its speed counts from
   // here, so that it is the medium's write speed alone.
   int64_t WriteSpeedStartTime() const { return writeStartTime + writeSampleTicks; }
@@ -65,6 +71,12 @@ struct TestProgress {
 inline constexpr size_t kFileNameChars = 260;
 inline constexpr size_t kMessageChars = 1000;
 inline constexpr size_t kWarningChars = 200;
+
+// An error with the text the user reads.
+struct ErrorReport {
+  RunError error;
+  FixedText<kMessageChars> text;
+};
 
 struct TestSessionRecord {
   TestSessionRecord();
@@ -83,12 +95,16 @@ struct TestSessionRecord {
   IoBuffer* ioBuffer;                     // null only if it could not be allocated; worker only
   FixedText<kMessageChars> errorText;     // the error that ended the run; read after the notice
   std::optional<RunError> runError;       // its facts; set and read with errorText
+  // The first failure of the medium that the run went on past: the write it refused, or the
+  // first read that left sectors unreadable. Guarded by `lock`: the user interface shows it
+  // while the run goes on.
+  std::optional<ErrorReport> mediumFault;
   bool doWrite = false;
   bool doVerify = false;
   bool endless = false;
   // The write pass goes on after a sample check found data lost, instead of ending there.
   bool writeOnAfterLoss = false;
-  std::mutex lock;  // guards `progress` and `warningText`
+  std::mutex lock;  // guards `progress`, `mediumFault` and `warningText`
   TestProgress progress;
   AliasMap aliasMap;  // worker only
 
@@ -113,3 +129,6 @@ TestProgress CopyProgress();
 
 // The current warning, copied under the lock: the worker may replace it during a run.
 FixedText<kWarningChars> CopyWarningText();
+
+// The medium's fault, copied under the lock: the worker may record it during a run.
+std::optional<ErrorReport> CopyMediumFault();

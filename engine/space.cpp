@@ -29,6 +29,10 @@ std::optional<uint64_t> TargetVolume() {
   return identity;
 }
 
+bool TargetMediumAnswers() {
+  return !TestSession.targetPath || MediumAnswers(TestSession.targetPath->c_str());
+}
+
 bool TargetOnChosenVolume() {
   const std::optional<uint64_t> now = TargetVolume();
   return !now || now == TestSession.targetVolume;

@@ -18,3 +18,6 @@ std::optional<uint64_t> TargetVolume();
 // False when the target can be reached but lies on another file system than when it was
 // chosen: the medium was removed (its mount point left behind) or exchanged.
 bool TargetOnChosenVolume();
+
+// False when the target's medium has stopped answering (see MediumAnswers).
+bool TargetMediumAnswers();

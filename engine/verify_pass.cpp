@@ -2,8 +2,10 @@
 
 #include <mutex>
 
+#include "engine/block_reread.h"
 #include "engine/engine_error.h"
 #include "engine/kst_file_name.h"
+#include "engine/medium_gone.h"
 #include "engine/sector_check.h"
 #include "engine/session.h"
 #include "platform/clock.h"
@@ -36,11 +38,58 @@ void StartVerifyPass() {
     progress.okSectors = 0;
     progress.corruptedSectors = 0;
     progress.aliasedOffsets = 0;
+    progress.unreadableSectors = 0;
     progress.readsFromMedium = true;
     progress.verifyStartTime = PerfCounter();
     progress.verifyNowTime = PerfCounter();
   }
   TestSession.aliasMap.Clear();
+}
+
+[[noreturn]] void PostSizeError(uint64_t number) {
+  PostEngineError({RunErrorKind::kSize, number}, PickText(kSizeText), TestSession.fileName,
+                  static_cast<unsigned long long>(kBytesPerMB));
+}
+
+// Counts the sectors that a block read again left unreadable, the first of them as the pass's
+// first, and the read error as the medium's fault. `position`: the block's in its file.
+void CountUnreadable(const Reread& reread, uint64_t number, uint64_t position, uint64_t offset,
+                     unsigned code) {
+  const uint64_t first = position + reread.firstUnreadable;
+  RecordMediumFault(SystemErrorReport({RunErrorKind::kRead, number, first}, code,
+                                      PickText(kReadText), TestSession.fileName,
+                                      static_cast<unsigned long long>(first)));
+  TestProgress& progress = TestSession.progress;
+  std::lock_guard<std::mutex> guard(TestSession.lock);
+  if (progress.unreadableSectors == 0)
+    progress.firstUnreadableOffset = offset + reread.firstUnreadable;
+  progress.unreadableSectors += reread.unreadableSectors;
+}
+
+// Reads the block at `position` of test file `number` (absolute offset `offset`) and checks it.
+// A read that fails is told apart: a medium that went away ends the run; one that fails in
+// places has the block read again in parts. Returns false when a stop request ended it early.
+bool VerifyBlock(File& file, uint64_t number, uint64_t position, uint64_t offset) {
+  size_t bytesRead;
+  const unsigned code = file.Read(TestSession.ioBuffer, kBytesPerMB, &bytesRead);
+  if (code == 0) {
+    if (bytesRead != kBytesPerMB) PostSizeError(number);
+    CheckBlock(offset);
+    return true;
+  }
+  EndRunIfMediumGone();
+  const Reread reread = ReadBlockAgainInParts(file, position, offset);
+  if (reread.cutShort) PostSizeError(number);
+  // A medium that went away while the block was read again left nothing unreadable.
+  if (reread.unreadableSectors == kSectorsPerBlock) EndRunIfMediumGone();
+  if (reread.unreadableSectors != 0) CountUnreadable(reread, number, position, offset, code);
+  if (reread.stopped) return false;
+  if (unsigned seek = file.Seek(position + kBytesPerMB)) {
+    EndRunIfMediumGone();
+    PostSystemError({RunErrorKind::kRead, number, position}, seek, PickText(kReadText),
+                    TestSession.fileName, static_cast<unsigned long long>(position));
+  }
+  return true;
 }
 
 }  // namespace
@@ -59,6 +108,7 @@ void VerifyPass() {
     File file;
     if (unsigned code = file.Open(fileName, File::Mode::kOpenExistingRead)) {
       if (!IsFileNotFound(code)) {
+        EndRunIfMediumGone();
         PostSystemError({RunErrorKind::kOpen, number}, code, PickText(kOpenText), fileName);
       }
       // The sequence ends at the first missing number; more data than expected is as wrong as
@@ -74,25 +124,19 @@ void VerifyPass() {
       std::lock_guard<std::mutex> guard(TestSession.lock);
       progress.readsFromMedium = false;
     }
-    const uint64_t fileStart = offset;
-    for (;;) {
-      if (progress.stopRequested) return;
-      size_t bytesRead;
-      if (unsigned code = file.Read(TestSession.ioBuffer, kBytesPerMB, &bytesRead)) {
-        PostSystemError({RunErrorKind::kRead, number, offset - fileStart}, code,
-                        PickText(kReadText), fileName,
-                        static_cast<unsigned long long>(offset - fileStart));
-      }
-      if (bytesRead == 0) break;
-      if (bytesRead != kBytesPerMB) {
-        PostEngineError({RunErrorKind::kSize, number}, PickText(kSizeText), fileName,
-                        static_cast<unsigned long long>(kBytesPerMB));
-      }
-      CheckBlock(offset);
+    // The size tells where the blocks end, so that a block whose read fails is read again whole.
+    uint64_t fileBytes;
+    if (unsigned code = file.Size(&fileBytes)) {
+      EndRunIfMediumGone();
+      PostSystemError({RunErrorKind::kOpen, number}, code, PickText(kOpenText), fileName);
+    }
+    for (uint64_t position = 0; position + kBytesPerMB <= fileBytes; position += kBytesPerMB) {
+      if (progress.stopRequested || !VerifyBlock(file, number, position, offset)) return;
       offset += kBytesPerMB;
       std::lock_guard<std::mutex> guard(TestSession.lock);
       ++progress.verifiedMB;
       progress.verifyNowTime = PerfCounter();
     }
+    if (fileBytes % kBytesPerMB != 0) PostSizeError(number);
   }
 }

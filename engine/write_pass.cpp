@@ -5,6 +5,7 @@
 
 #include "engine/engine_error.h"
 #include "engine/kst_file_name.h"
+#include "engine/medium_gone.h"
 #include "engine/pattern.h"
 #include "engine/run_size.h"
 #include "engine/sample_check.h"
@@ -48,6 +49,19 @@ void AcceptEarlyFull() {
   EndDataAtWritten();
 }
 
+// The medium refused data: unless it went away, its refusal is kept
+// as the medium's fault and the run's data ends at what was written before, all of it verified
+// as on an early full medium.
+void EndWritingAtFault(const ErrorReport& fault) {
+  EndRunIfMediumGone();
+  RecordMediumFault(fault);
+  {
+    std::lock_guard<std::mutex> guard(TestSession.lock);
+    TestSession.progress.writeFailed = true;
+  }
+  EndDataAtWritten();
+}
+
 // Checks a sample of the `writtenBytes` written so far, in sample round `round`. A check that
 // memory might answer proves nothing, and after a loss there is nothing left to prove: both turn
 // the checks off for the rest of the pass. Returns true when a loss ends the pass: its data then
@@ -85,6 +99,7 @@ void WritePass() {
     progress.writtenMB = 0;
     progress.writeSampleTicks = 0;
     progress.lossFound = false;
+    progress.writeFailed = false;
     progress.writeStartTime = PerfCounter();
     progress.writeNowTime = PerfCounter();
   }
@@ -109,6 +124,7 @@ void WritePass() {
         AcceptEarlyFull();
         return;
       }
+      EndRunIfMediumGone();
       PostSystemError({RunErrorKind::kCreate, number}, code, PickText(kCreateText), fileName);
     }
     const uint64_t fileStart = offset;
@@ -122,19 +138,28 @@ void WritePass() {
           endOfData = offset;
           break;
         }
-        PostSystemError({RunErrorKind::kWrite, number, offset - fileStart}, code,
-                        PickText(kWriteText), fileName,
-                        static_cast<unsigned long long>(offset - fileStart));
+        const ErrorReport failure = SystemErrorReport(
+            {RunErrorKind::kWrite, number, offset - fileStart}, code, PickText(kWriteText),
+            fileName, static_cast<unsigned long long>(offset - fileStart));
+        // A full medium in a run of a fixed size is no fault of the medium's: the run ends.
+        if (IsDiskFull(code)) PostError(failure);
+        EndWritingAtFault(failure);
+        endOfData = offset;
+        break;
       }
       offset += kBytesPerMB;
       std::lock_guard<std::mutex> guard(TestSession.lock);
       ++progress.writtenMB;
       progress.writeNowTime = PerfCounter();
     }
+    // Where writes went to the file cache, the medium refuses the data only now.
     if (unsigned code = file.Sync()) {
-      PostSystemError({RunErrorKind::kFlush, number}, code, PickText(kFlushText), fileName);
+      EndWritingAtFault(
+          SystemErrorReport({RunErrorKind::kFlush, number}, code, PickText(kFlushText), fileName));
+      endOfData = offset;
     }
     if (unsigned code = file.Close()) {
+      EndRunIfMediumGone();
       PostSystemError({RunErrorKind::kClose, number}, code, PickText(kCloseText), fileName);
     }
   }

@@ -2,9 +2,10 @@
 // of 1024 MByte each (the last shorter), reporting each MByte in TestSession.progress.
 // Before each further file it checks a sample of the data written so far (sample_check.h).
 // Worker thread. Returns when all is written, on a stop request, when a run over all free space
-// met a full medium within the tolerance, and when a sample check found data lost (unless
-// TestSession.writeOnAfterLoss): the run is then shrunk to what was written. Any other failure
-// ends the run through the error operations.
+// met a full medium within the tolerance, when a sample check found data lost (unless
+// TestSession.writeOnAfterLoss), and when the medium refused a write (kept as the medium's
+// fault): the run is then shrunk to what was written. Any other failure, a medium that stopped
+// answering among them, ends the run through the error operations.
 #pragma once
 
 #include <cstdint>

@@ -47,9 +47,11 @@ unsigned File::WriteWhole(const void* buffer, size_t size) {
     position_ += size;
     return 0;
   }
+  // The medium ran full partway, or failed after storing some of the block: cut the partial
+  // block off, so that the file keeps only whole blocks of test data. Where a medium that
+  // refused the write refuses the cut as well, the write's own error tells more.
+  const unsigned cut = CutAt(position_);
   if (code != 0 && !IsDiskFull(code)) return code;
-  // The medium ran full partway (or failed full after storing some of the block): cut the
-  // partial block off, so that the file keeps only whole blocks of test data.
-  if (unsigned cut = CutAt(position_)) return cut;
+  if (cut != 0) return cut;
   return code != 0 ? code : kErrorDiskFull;
 }

@@ -49,15 +49,18 @@ class File {
 
   // Reads `size` bytes at the current position into `buffer` (page-aligned, `size` a multiple
   // of 4096) and advances; fewer only at the end of the file (*bytesRead 0 when already there).
+  // Smaller reads, down to one 512-byte sector at a multiple of 512 into a buffer aligned so,
+  // go through where the medium's sectors are that small; elsewhere they fail.
   // Returns 0 or the error; an error partway returns the error, not the bytes before it.
   unsigned Read(void* buffer, size_t size, size_t* bytesRead);
 
-  // Moves the current position to `position` (a multiple of 4096) bytes from the file's start.
+  // Moves the current position to `position` (a multiple of 512) bytes from the file's start.
   // Returns 0 or the error.
   unsigned Seek(uint64_t position);
 
   // Writes all `size` bytes of `buffer` (aligned as for Read) at the current position, or none:
-  // a write that stored only part of the block is cut back to the block's start and reported as
+  // a write that failed or stored only part of the block is cut back to the block's start, so
+  // that the file holds whole blocks only; one that stored part without an error is reported as
   // kErrorDiskFull, since the medium ran full. Returns 0 or the error.
   unsigned WriteWhole(const void* buffer, size_t size);
 

@@ -19,6 +19,13 @@ bool QueryVolumeSpace(const wchar_t* directory, VolumeSpace* space);
 // when the directory cannot be reached.
 bool QueryVolumeIdentity(const wchar_t* directory, uint64_t* identity);
 
+// False when the medium that holds `directory` has stopped answering: the directory does not
+// answer, or the block device beneath it is gone or fails a read of its first page. True where it
+// answers, and where this program may not ask it (a device it may not open, a file system on no
+// device, a directory no longer there). Tells a medium that went away from one that fails in
+// places.
+bool MediumAnswers(const wchar_t* directory);
+
 // Tests stand in volumes of any size. An empty function restores the system's answer.
 using VolumeSpaceQuery = std::function<bool(const wchar_t* directory, VolumeSpace* space)>;
 void SetVolumeSpaceQueryForTesting(VolumeSpaceQuery query);

@@ -79,8 +79,15 @@ RunEnd EndOfRun() {
   end.progress = CopyProgress();
   const TestProgress& p = end.progress;
   const wchar_t* errorText = TestSession.errorText.Get();
-  if (errorText != nullptr) end.errorText = errorText;
-  end.error = TestSession.runError;
+  // A run that went on past a failure of the medium names that failure where nothing ended it.
+  const std::optional<ErrorReport> fault = CopyMediumFault();
+  if (errorText != nullptr) {
+    end.errorText = errorText;
+    end.error = TestSession.runError;
+  } else if (fault) {
+    end.errorText = fault->text.Get();
+    end.error = fault->error;
+  }
   const FixedText<kWarningChars> warning = CopyWarningText();
   if (warning.Get() != nullptr) end.warningText = warning.Get();
   end.outcome = DecideOutcome(true, p, errorText != nullptr);

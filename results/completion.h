@@ -33,7 +33,8 @@ constexpr bool ShowsProblem(Outcome outcome) {
 struct RunEnd {
   Outcome outcome;
   TestProgress progress;                    // as the run left it
-  std::optional<std::wstring> errorText;    // the error that ended it
+  // The error that ended it, or else the failure of the medium it went on past; none for neither.
+  std::optional<std::wstring> errorText;
   std::optional<RunError> error;            // its facts
   std::optional<std::wstring> warningText;  // the partial-capacity warning
   ProgressView view;                        // the final amounts, times, speeds and position

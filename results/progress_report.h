@@ -1,7 +1,7 @@
 // The state of a run as the progress dialog shows it and kestrum-cli prints it: the amount, time
-// and speed of each pass that has begun, the result report once a damaged sector is found (or
-// else the message that ended the run, or the line of a loss found while writing), and the share
-// of the work done. Computed from one copy of the shared progress. User-interface thread, once a
+// and speed of each pass that has begun, the result report once a damaged or unreadable sector
+// is found (or else the medium's fault and the message that ended the run, or the line of a loss
+// found while writing), and the share of the work done. Computed from one copy of the shared progress. User-interface thread, once a
 // second and once at the end.
 #pragma once
 
@@ -20,9 +20,12 @@ inline constexpr size_t kLossLineChars = 200;
 inline constexpr size_t kCheckedLineChars = 200;
 inline constexpr size_t kNotesChars = kWarningChars + kLossLineChars + kCheckedLineChars;
 
+// Above a report or its notes: the medium's fault, then the message that ended the run.
+inline constexpr size_t kHeadingChars = 2 * kMessageChars;
+
 // The report and a message with its notes are composed into buffers that hold the longest
-// message, the longest notes and the widest report together, so nothing is ever cut.
-inline constexpr size_t kReportChars = kMessageChars + kNotesChars + 1000;
+// heading, the longest notes and the widest report together, so nothing is ever cut.
+inline constexpr size_t kReportChars = kHeadingChars + kNotesChars + 1500;
 
 inline constexpr const wchar_t* kVersionLine = KESTRUM_NAME_AND_VERSION L"\r\n";
 
@@ -48,12 +51,12 @@ struct ProgressView {
 };
 
 // The view of `progress`, a copy taken under the lock; `message` (or null) is the error that
-// ended the run. `ended`: the run is over, and its view says how much it checked where that is
+// ended the run, below the medium's fault (TestSession.mediumFault) where there is one. `ended`: the run is over, and its view says how much it checked where that is
 // less than its size.
 ProgressView ViewProgress(const TestProgress& progress, const wchar_t* message, bool ended = false);
 
-// The eleven-line result report of `progress`, headed by `message` and `notes` (either may be
-// null), into `buffer` of kReportChars.
+// The result report of `progress` (eleven lines, and two more where sectors could not be read),
+// headed by `message` and `notes` (either may be null), into `buffer` of kReportChars.
 void FormatResultReport(wchar_t* buffer, const TestProgress& progress, const wchar_t* message,
                         const wchar_t* notes);
 

@@ -7,10 +7,13 @@
 void PrepareRun() {
   TestSession.errorText.Clear();
   TestSession.runError.reset();
+  TestSession.mediumFault.reset();
   TestProgress& progress = TestSession.progress;
   progress.stopRequested = false;
   progress.firstErrorSeen = false;
   progress.lossFound = false;
+  progress.writeFailed = false;
+  progress.unreadableSectors = 0;
   progress.verifying = false;
   progress.writing = false;
   progress.writeStarted = false;

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/kst_file_name.h"
 #include "engine/run_driver.h"
 #include "engine/session.h"
 #include "engine/write_pass.h"
@@ -24,6 +25,7 @@
 #include "results/completion.h"
 #include "tests/support/loop_medium.h"
 #include "tests/support/pattern_files.h"
+#include "tests/support/predicted_counts.h"
 #include "tests/support/sector_counts.h"
 #include "tests/support/session_fixture.h"
 
@@ -52,13 +54,8 @@ std::wstring ReadErrorText(const std::string& file, uint64_t offset) {
          SystemErrorTail(EIO);
 }
 
-std::wstring CreateErrorText(const std::string& file, unsigned code) {
-  return Format(L"无法创建文件 '%ls'", WideFromUtf8(file).c_str()) + SystemErrorTail(code);
-}
-
-std::wstring OpenErrorText(const std::string& file) {
-  return Format(L"无法打开文件 '%ls'", WideFromUtf8(file).c_str()) + SystemErrorTail(EIO);
-}
+const std::wstring kMediumGoneText =
+    L"媒介已停止响应, 测试已结束\r\n媒介可能已被移除或已失效, 没有数据写入其他位置\r\n";
 
 std::wstring Warning() {
   const FixedText<kWarningChars> warning = CopyWarningText();
@@ -134,8 +131,6 @@ class FakeMediumRun : public testing::Test {
     if (extent.logical != 0 || extent.length < bytes) return std::nullopt;
     return extent.physical;
   }
-
-  static void ExpectReadErrorsNamed(bool cached);
 };
 
 }  // namespace
@@ -298,51 +293,108 @@ TEST_F(FakeMediumRun, FlippedBitsAreSortedByTheirNumber) {
   }
 }
 
-// Writes 6 MByte, then makes one sector of the medium unreadable at a time; each verify-only
-// run must end with the read error of the MByte that holds it.
-void FakeMediumRun::ExpectReadErrorsNamed(bool cached) {
-  constexpr uint64_t kSizeMB = 6;
+// Test data made unreadable on the medium, in ranges of the data, then verified: every other
+// sector is checked, the unreadable ones are counted as the medium's model predicts, the first
+// read error heads the report, and the medium is damaged.
+TEST_F(FakeMediumRun, UnreadableSectorsAreCountedAndEverythingElseIsChecked) {
+  struct DataRange {
+    uint64_t start, end;  // bytes of test data
+  };
   const struct {
     const char* name;
-    uint64_t failing;  // an offset in the test file that cannot be read
+    uint64_t sizeMB;
+    std::vector<DataRange> unreadable;
+    std::vector<uint64_t> flips;  // offsets of test data whose lowest bit is inverted
   } cases[] = {
-      {"in the first page of the first MByte", 5 * kSectorBytes},
-      {"inside the third MByte", 2 * MB + 600 * 1024},
+      {"one sector", 6, {{2 * MB + 600 * 1024 + 512, 2 * MB + 600 * 1024 + 1024}}, {}},
+      {"2 MiB in the middle of a test file", 12, {{5 * MB + 4096, 7 * MB + 4096}}, {}},
+      {"two regions", 12, {{MB + 512, MB + 8192}, {9 * MB, 10 * MB + 100 * 512}}, {}},
+      {"flips after a region",
+       12,
+       {{3 * MB, 5 * MB}},
+       {5 * MB + 8, 7 * MB + 3000, 11 * MB + 1048000}},
+      {"across the boundary of two test files", 1026, {{1023 * MB + 12288, 1024 * MB + 20480}}, {}},
   };
-  FakeMedium medium;
-  ASSERT_TRUE(Prepare(medium, {.claimedMB = 32}));
-  ASSERT_NO_FATAL_FAILURE(WriteSoundData(medium, kSizeMB));
-  const std::optional<uint64_t> start = DataStart(medium, kSizeMB * MB);
-  ASSERT_TRUE(start);
-  File::ForceCachedIoForTesting(cached);
-
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const uint64_t position = *start + c.failing;
-    ASSERT_TRUE(medium.Control("clear\nread-error " + std::to_string(position) + " " +
-                               std::to_string(position + kSectorBytes)));
+    FakeMedium medium;
+    ASSERT_TRUE(Prepare(medium, {.claimedMB = c.sizeMB + 32}));
+    ASSERT_NO_FATAL_FAILURE(WriteSoundData(medium, c.sizeMB));
+    std::string commands = "clear";
+    for (uint64_t flip : c.flips) {
+      const std::vector<MediumRange> at =
+          MediumRangesOf(medium, flip / 512 * 512, flip / 512 * 512 + 512);
+      ASSERT_EQ(at.size(), 1u);
+      commands += "\nflip " + std::to_string(at[0].start + flip % 512) + " 1";
+    }
+    ASSERT_TRUE(medium.Control(commands));
+    std::vector<MediumRange> failing;
+    for (const DataRange& range : c.unreadable) {
+      for (const MediumRange& part : MediumRangesOf(medium, range.start, range.end)) {
+        failing.push_back(part);
+      }
+    }
+    const std::optional<TestProgress> expected = PredictVerify(medium, c.sizeMB, failing);
+    ASSERT_TRUE(expected);
+    ResetSession(medium.wideRoot());  // the prediction used the session
+    for (const MediumRange& range : failing) {
+      commands += "\nread-error " + std::to_string(range.start) + " " + std::to_string(range.end);
+    }
+    ASSERT_TRUE(medium.Control(commands));
 
-    const RunOutcome outcome = Run(medium, {.doWrite = false, .sizeMB = kSizeMB});
+    const RunOutcome outcome = Run(medium, {.doWrite = false, .sizeMB = c.sizeMB});
     EXPECT_EQ(outcome.messages, kOneNotification);
-    EXPECT_EQ(outcome.exitCode, 1u);
-    const uint64_t block = c.failing / MB * MB;  // the MByte that was read
-    EXPECT_EQ(outcome.errorText, ReadErrorText(medium.TestFile(1), block));
-    EXPECT_EQ(outcome.error, (RunError{RunErrorKind::kRead, 1, block, EIO}));
-    EXPECT_EQ(outcome.progress.verifiedMB, block / MB);
-    EXPECT_EQ(outcome.progress.okSectors, block / kSectorBytes);
-    EXPECT_FALSE(outcome.progress.firstErrorSeen);
+    EXPECT_EQ(outcome.errorText, std::nullopt);
+    const TestProgress& p = outcome.progress;
+    EXPECT_EQ(p.verifiedMB, c.sizeMB);
+    EXPECT_EQ(CountsOf(p), CountsOf(*expected));
+    EXPECT_EQ(p.unreadableSectors, expected->unreadableSectors);
+    EXPECT_EQ(p.firstUnreadableOffset, expected->firstUnreadableOffset);
+    EXPECT_EQ(p.firstErrorSeen, !c.flips.empty());
+    if (!c.flips.empty()) {
+      EXPECT_EQ(p.firstError.offset, c.flips[0] / 8 * 8);
+    }
+
+    const RunEnd end = EndOfRun();
+    EXPECT_EQ(end.outcome, Outcome::kDamaged);
+    const uint64_t first = p.firstUnreadableOffset;
+    const uint64_t number = first / TEST_FILE_SIZE + 1;
+    const uint64_t inFile = first % TEST_FILE_SIZE;
+    EXPECT_EQ(end.error, (RunError{RunErrorKind::kRead, number, inFile, EIO}));
+    EXPECT_TRUE(StartsWith(
+        end.finalText, ReadErrorText(medium.TestFile(number), inFile) + Warning() + kReportHeading))
+        << end.finalText;
   }
 }
 
-TEST_F(FakeMediumRun, AReadErrorEndsTheRunNamingTheFileAndTheOffset) {
-  ExpectReadErrorsNamed(false);
+// Through the file cache a sector that fails takes the whole stretch the cache reads with it
+// (a page or more); nothing else is lost.
+TEST_F(FakeMediumRun, ThroughTheFileCacheAnUnreadableSectorTakesItsStretch) {
+  constexpr uint64_t kSizeMB = 6;
+  constexpr uint64_t kFailing = 2 * MB + 600 * 1024 + 512;  // an offset of test data
+  FakeMedium medium;
+  ASSERT_TRUE(Prepare(medium, {.claimedMB = 32}));
+  ASSERT_NO_FATAL_FAILURE(WriteSoundData(medium, kSizeMB));
+  const std::vector<MediumRange> at = MediumRangesOf(medium, kFailing, kFailing + kSectorBytes);
+  ASSERT_EQ(at.size(), 1u);
+  ASSERT_TRUE(medium.Control("read-error " + std::to_string(at[0].start) + " " +
+                             std::to_string(at[0].end)));
+  File::ForceCachedIoForTesting(true);
+
+  const RunOutcome outcome = Run(medium, {.doWrite = false, .sizeMB = kSizeMB});
+  const TestProgress& p = outcome.progress;
+  EXPECT_EQ(p.verifiedMB, kSizeMB);
+  EXPECT_EQ(p.okSectors + p.unreadableSectors, kSizeMB * kSectorsPerBlock);
+  EXPECT_EQ(p.unreadableSectors % 8, 0u);
+  EXPECT_LE(p.unreadableSectors, 256u);
+  EXPECT_LE(p.firstUnreadableOffset, kFailing);
+  EXPECT_GT(p.firstUnreadableOffset + p.unreadableSectors * kSectorBytes, kFailing);
+  EXPECT_EQ(EndOfRun().outcome, Outcome::kDamaged);
 }
 
-TEST_F(FakeMediumRun, AReadErrorThroughTheFileCacheEndsTheRunNamingTheFileAndTheOffset) {
-  ExpectReadErrorsNamed(true);
-}
-
-TEST_F(FakeMediumRun, AWriteErrorEndsTheRunBeforeTheVerifyPass) {
+// A range of the medium that fails writes ends the write pass where it failed, as a medium that
+// fills early does; what was written is verified, and the write error heads the result.
+TEST_F(FakeMediumRun, AWriteErrorEndsTheWritePassAndWhatWasWrittenIsVerified) {
   constexpr uint64_t kClaimedMB = 32;
   constexpr uint64_t kSizeMB = 20;
   constexpr uint64_t kFailingFrom = 12 * MB + 5 * kSectorBytes;  // a position on the medium
@@ -356,29 +408,45 @@ TEST_F(FakeMediumRun, AWriteErrorEndsTheRunBeforeTheVerifyPass) {
 
     const RunOutcome outcome = Run(medium, {.sizeMB = kSizeMB});
     EXPECT_EQ(outcome.messages, kOneNotification);
-    EXPECT_EQ(outcome.exitCode, 1u);
-    EXPECT_FALSE(outcome.progress.verifyStarted);
+    EXPECT_EQ(outcome.errorText, std::nullopt);
+    const TestProgress& p = outcome.progress;
+    EXPECT_TRUE(p.writeFailed);
+    EXPECT_EQ(p.verifiedMB, p.writtenMB);
+    EXPECT_EQ(outcome.sizeMB, p.writtenMB);
+    const RunEnd end = EndOfRun();
+    EXPECT_EQ(end.outcome, Outcome::kDamaged);
+    EXPECT_TRUE(end.view.Highlighted());
     if (cached) {
-      // Every write went to the cache; the medium refused the data when the file was synced.
-      EXPECT_EQ(outcome.errorText,
-                Format(L"无法完成文件 '%ls'", WideFromUtf8(medium.TestFile(1)).c_str()) +
-                    SystemErrorTail(EIO));
-      EXPECT_EQ(outcome.error, (RunError{RunErrorKind::kFlush, 1, std::nullopt, EIO}));
-      EXPECT_EQ(outcome.progress.writtenMB, kSizeMB);
+      // Every write went to the cache; the medium refused the data when the file was synced,
+      // and what it refused reads back as it was before.
+      EXPECT_EQ(end.error, (RunError{RunErrorKind::kFlush, 1, std::nullopt, EIO}));
+      EXPECT_TRUE(StartsWith(
+          end.finalText, Format(L"无法完成文件 '%ls'", WideFromUtf8(medium.TestFile(1)).c_str()) +
+                             SystemErrorTail(EIO)))
+          << end.finalText;
+      EXPECT_EQ(p.writtenMB, kSizeMB);
+      EXPECT_GT(p.corruptedSectors, 0u);
+      EXPECT_EQ(p.okSectors + p.corruptedSectors, kSizeMB * kSectorsPerBlock);
       continue;
     }
-    // The write of the MByte of the test file that holds the first failing position failed.
-    const std::optional<uint64_t> start = DataStart(medium, outcome.progress.writtenMB * MB);
+    // The write of the MByte of the test file that holds the first failing position failed;
+    // everything before it reads back intact.
+    const std::optional<uint64_t> start = DataStart(medium, p.writtenMB * MB);
     ASSERT_TRUE(start);
     const uint64_t block = (kFailingFrom - *start) / MB * MB;
-    EXPECT_EQ(outcome.errorText, WriteErrorText(medium.TestFile(1), block));
-    EXPECT_EQ(outcome.error, (RunError{RunErrorKind::kWrite, 1, block, EIO}));
-    EXPECT_EQ(outcome.progress.writtenMB, block / MB);
+    EXPECT_EQ(end.error, (RunError{RunErrorKind::kWrite, 1, block, EIO}));
+    EXPECT_EQ(p.writtenMB, block / MB);
     EXPECT_EQ(FileSize(medium.TestFile(1)), block);
+    ExpectEverySectorOk(p, block / MB);
+    EXPECT_TRUE(StartsWith(end.finalText,
+                           WriteErrorText(medium.TestFile(1), block) + Warning() + kReportHeading))
+        << end.finalText;
   }
 }
 
-TEST_F(FakeMediumRun, ADisconnectEndsTheRunWithoutHanging) {
+// A medium that stops answering ends the run at once with the text that says so: it is not read
+// on as unreadable sectors, and nothing is written elsewhere.
+TEST_F(FakeMediumRun, ADisconnectEndsTheRunAtOnce) {
   // Besides the test data, the file system reads its two bitmaps when it creates the first file
   // and writes an inode back when the verify pass syncs a file it has read before: a few KiB,
   // which this much room takes in.
@@ -388,35 +456,20 @@ TEST_F(FakeMediumRun, ADisconnectEndsTheRunWithoutHanging) {
     uint64_t soundMB;     // written and verified before the medium is told to disconnect
     std::string command;  // to the medium before the run
     RunOptions run;
-    std::wstring (*text)(const FakeMedium& medium);
-    RunError fault;  // the facts beside the text
+    uint64_t checkedMB;  // verified before the medium went away
   } cases[] = {
-      // Unable to read its inode bitmap, ext4 finds no group with a free inode.
-      {"before the write pass",
-       0,
-       "disconnect",
-       {.sizeMB = 12},
-       [](const FakeMedium& m) { return CreateErrorText(m.TestFile(1), ENOSPC); },
-       {RunErrorKind::kCreate, 1, std::nullopt, ENOSPC}},
+      {"before the write pass", 0, "disconnect", {.sizeMB = 12}, 0},
       {"during the write pass",
        0,
        "disconnect-after " + std::to_string(5 * MB + kRecords),
        {.sizeMB = 12},
-       [](const FakeMedium& m) { return WriteErrorText(m.TestFile(1), 5 * MB); },
-       {RunErrorKind::kWrite, 1, 5 * MB, EIO}},
-      // The open syncs the file, and the medium refuses the sync.
-      {"before the verify pass",
-       8,
-       "disconnect",
-       {.doWrite = false, .sizeMB = 8},
-       [](const FakeMedium& m) { return OpenErrorText(m.TestFile(1)); },
-       {RunErrorKind::kOpen, 1, std::nullopt, EIO}},
+       0},
+      {"before the verify pass", 8, "disconnect", {.doWrite = false, .sizeMB = 8}, 0},
       {"during the verify pass",
        8,
        "disconnect-after " + std::to_string(3 * MB + kRecords),
        {.doWrite = false, .sizeMB = 8},
-       [](const FakeMedium& m) { return ReadErrorText(m.TestFile(1), 3 * MB); },
-       {RunErrorKind::kRead, 1, 3 * MB, EIO}},
+       3},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -430,9 +483,13 @@ TEST_F(FakeMediumRun, ADisconnectEndsTheRunWithoutHanging) {
     const RunOutcome outcome = Run(medium, c.run);
     EXPECT_EQ(outcome.messages, kOneNotification);
     EXPECT_EQ(outcome.exitCode, 1u);
-    EXPECT_EQ(outcome.errorText, c.text(medium));
-    EXPECT_EQ(outcome.error, c.fault);
+    EXPECT_EQ(outcome.errorText, kMediumGoneText);
+    EXPECT_EQ(outcome.error, RunError{RunErrorKind::kMediumGone});
     EXPECT_EQ(outcome.progress.verifyStarted, !c.run.doWrite);
+    EXPECT_EQ(outcome.progress.verifiedMB, c.checkedMB);
+    EXPECT_EQ(outcome.progress.unreadableSectors, 0u);
+    EXPECT_FALSE(outcome.progress.writeFailed);
+    EXPECT_EQ(EndOfRun().outcome, Outcome::kError);
     EXPECT_TRUE(medium.ReadStatus().disconnected);
   }
 }

@@ -158,11 +158,11 @@ class FuseDriverMedium : public testing::TestWithParam<FileSystem> {
   }
 };
 
-// A medium that wraps around, under a kernel file system, and how kestrum-cli ends on it.
+// A medium that wraps around, under a kernel file system that notices, and the failure of the
+// medium that kestrum-cli names at the head of its result.
 struct KernelCase {
   FileSystem fileSystem;
   uint64_t claimedMB, realMB, sizeMB;
-  int status;
   const char* error;      // how the error text begins: this, the test file's name, ...
   const char* afterFile;  // ... and this
   nlohmann::json readsFromMedium;
@@ -228,8 +228,8 @@ TEST_P(KernelFileSystemMedium, AMediumThatWrapsAroundNeverPasses) {
   ASSERT_TRUE(
       medium.Attach({.claimedMB = c.claimedMB, .realMB = c.realMB, .fileSystem = c.fileSystem}));
   const CliRun run = RunCli(medium, {"--size", std::to_string(c.sizeMB)});
-  EXPECT_EQ(run.status, c.status) << run.text;
-  EXPECT_EQ(run.result["outcome"], "error");
+  EXPECT_EQ(run.status, kExitDamaged) << run.text;
+  EXPECT_EQ(run.result["outcome"], "damaged");
   EXPECT_EQ(run.result["readsFromMedium"], c.readsFromMedium);
   ASSERT_TRUE(run.result["errorText"].is_string()) << run.text;
   const std::string start = c.error + medium.TestFile(1) + c.afterFile;
@@ -241,9 +241,10 @@ TEST_P(KernelFileSystemMedium, AMediumThatWrapsAroundNeverPasses) {
   EXPECT_FALSE(Contains(run.text, "没有发现错误")) << run.text;
 }
 
-// A script tells a medium that fails from one that is full or refused by the facts of the error,
-// never by its translated text.
-TEST(FakeMediumCli, TheJsonResultGivesTheFactsOfTheErrorThatEndedTheRun) {
+// A medium that stops answering in the middle of a pass ends the run at once (exit 2), with the
+// facts of that in the JSON result and no sector counted as unreadable; no text claims more than
+// was checked.
+TEST(FakeMediumCli, AMediumThatStopsAnsweringEndsTheRunSayingHowMuchWasChecked) {
   if (std::string why = FakeMedium::WhyUnavailable(); !why.empty()) GTEST_SKIP() << why;
   // A few KiB of the file system's own records beside the test data (fake_medium_test.cpp).
   constexpr uint64_t kRecords = 64 * 1024;
@@ -253,24 +254,13 @@ TEST(FakeMediumCli, TheJsonResultGivesTheFactsOfTheErrorThatEndedTheRun) {
     uint64_t soundMB;  // written and verified before the medium is told to disconnect
     uint64_t disconnectAfter;
     std::vector<std::string> options;
-    nlohmann::json error;
     uint64_t checkedMB, sizeMB;  // what the run checked of its size before the error
   } cases[] = {
-      {"a write",
-       0,
-       5 * MB + kRecords,
-       {"--size", "12"},
-       {{"kind", "write"}, {"file", 1}, {"offset", 5 * MB}, {"systemCode", EIO}},
-       0,
-       12},
-      {"a read",
-       8,
-       3 * MB + kRecords,
-       {"--verify-only"},
-       {{"kind", "read"}, {"file", 1}, {"offset", 3 * MB}, {"systemCode", EIO}},
-       3,
-       8},
+      {"a write", 0, 5 * MB + kRecords, {"--size", "12"}, 0, 12},
+      {"a read", 8, 3 * MB + kRecords, {"--verify-only"}, 3, 8},
   };
+  const nlohmann::json gone = {
+      {"kind", "mediumGone"}, {"file", nullptr}, {"offset", nullptr}, {"systemCode", nullptr}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     FakeMedium medium;
@@ -282,7 +272,8 @@ TEST(FakeMediumCli, TheJsonResultGivesTheFactsOfTheErrorThatEndedTheRun) {
     const CliRun run = RunCli(medium, c.options);
     EXPECT_EQ(run.status, kExitError) << run.text;
     EXPECT_EQ(run.result["outcome"], "error");
-    EXPECT_EQ(run.result["error"], c.error) << run.result["errorText"];
+    EXPECT_EQ(run.result["error"], gone) << run.result["errorText"];
+    EXPECT_EQ(run.result["unreadableSectors"], 0);
     // Neither the warning nor any other text claims more than was checked.
     EXPECT_EQ(run.result["verifiedMB"], c.checkedMB);
     const std::string checked = std::to_string(c.checkedMB) + " MByte";
@@ -297,14 +288,14 @@ TEST(FakeMediumCli, TheJsonResultGivesTheFactsOfTheErrorThatEndedTheRun) {
 INSTANTIATE_TEST_SUITE_P(
     WrapAround, KernelFileSystemMedium,
     testing::Values(
-        // An error in the write pass. Its allocation groups begin at each quarter of the
-        // medium, the third at 160 MiB, stored at 64 MiB; test data written there overwrote
-        // that group's records, and when the file reaches the group the file system refuses to
-        // allocate from it (EUCLEAN). No verify pass begins.
-        KernelCase{FileSystem::kXfs, 320, 96, 200, kExitError, "无法写入文件 '", "', 偏移 0x",
-                   nullptr, "write", EUCLEAN},
-        // An error at the first read of the verify pass. It checksums file data, and the first
-        // blocks of the file were overwritten by test data that wrapped around (EIO).
-        KernelCase{FileSystem::kBtrfs, 128, 32, 40, kExitError, "无法读取文件 '", "', 偏移 0x0\r\n",
-                   true, "read", EIO}),
+        // A write refused. Its allocation groups begin at each quarter of the medium, the third
+        // at 160 MiB, stored at 64 MiB; test data written there overwrote that group's records,
+        // and when the file reaches the group the file system refuses to allocate from it
+        // (EUCLEAN). The verify pass checks what was written before.
+        KernelCase{FileSystem::kXfs, 320, 96, 200, "无法写入文件 '", "', 偏移 0x", true, "write",
+                   EUCLEAN},
+        // Unreadable from the first read of the verify pass on. It checksums file data, and the
+        // first blocks of the file were overwritten by test data that wrapped around (EIO).
+        KernelCase{FileSystem::kBtrfs, 128, 32, 40, "无法读取文件 '", "', 偏移 0x0\r\n", true,
+                   "read", EIO}),
     testing::PrintToStringParamName());

@@ -166,8 +166,11 @@ TEST(MediumStatus, CountsTheBytesReadAndWrittenBySuccessfulRequests) {
   size_t done;
   EXPECT_EQ(medium.Read(kClaimedSectors * kSector - 12, kSector, buffer.data(), &done), 0);
   EXPECT_EQ(done, 12u);
+  // A second range of errors adds to the first.
   ASSERT_EQ(medium.Command("read-error 0 1024"), "");
+  ASSERT_EQ(medium.Command("read-error 4096 4608"), "");
   EXPECT_EQ(medium.Read(0, kSector, buffer.data(), &done), EIO);
+  EXPECT_EQ(medium.Read(4096 - 12, kSector, buffer.data(), &done), EIO);
   EXPECT_EQ(medium.Write(kClaimedSectors * kSector, kSector, buffer.data(), &done), ENOSPC);
 
   EXPECT_EQ(StatusValue(medium, "written"), int64_t{3 * kSector});

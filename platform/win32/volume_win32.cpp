@@ -30,6 +30,14 @@ bool QueryVolumeInformation(const wchar_t* directory, DWORD* serial, DWORD* flag
   return known != FALSE;
 }
 
+// A volume that went away takes the directory's volume information with it; its device may not
+// be read by a user who is not an administrator.
+bool MediumAnswers(const wchar_t* directory) {
+  DWORD serial = 0;
+  DWORD flags = 0;
+  return QueryVolumeInformation(directory, &serial, &flags);
+}
+
 // The serial number the volume got when it was formatted. Wine answers it too (from the drive
 // letter), where a volume GUID path is not there for every drive.
 bool QueryVolumeIdentity(const wchar_t* directory, uint64_t* identity) {

@@ -60,13 +60,21 @@ MediumModel::MediumModel(uint64_t claimedBytes, uint64_t realBytes, Storage stor
 const char* MediumModel::Usage() {
   return "  flip POSITION MASK        invert the bits of MASK in the byte at POSITION on every "
          "read\n"
-         "  read-error START END      reads that touch [START, END) fail with EIO\n"
-         "  write-error START END     writes that touch [START, END) fail with EIO\n"
+         "  read-error START END      reads that touch [START, END) fail with EIO; each such\n"
+         "                            command adds a range to those before\n"
+         "  write-error START END     writes that touch [START, END) fail with EIO; the same\n"
          "  disconnect-after BYTES    once BYTES more bytes are read or written, every request\n"
          "                            (and the one that would pass the limit) fails with EIO\n"
          "  disconnect                every request fails with EIO from now on\n"
          "  clear                     forget the flips, the error ranges and a pending disconnect\n"
          "                            (a medium that disconnected stays disconnected)\n";
+}
+
+bool MediumModel::AnyMeets(const std::vector<Range>& ranges, uint64_t position, size_t size) {
+  for (const Range& range : ranges) {
+    if (range.Meets(position, size)) return true;
+  }
+  return false;
 }
 
 bool MediumModel::Transfer(size_t size, uint64_t* direction) {
@@ -82,7 +90,7 @@ int MediumModel::Read(uint64_t position, size_t size, uint8_t* data, size_t* don
   if (disconnected_) return EIO;
   if (position >= claimedBytes_) return 0;
   size = static_cast<size_t>(std::min<uint64_t>(size, claimedBytes_ - position));
-  if (readError_ && readError_->Meets(position, size)) return EIO;
+  if (AnyMeets(readErrors_, position, size)) return EIO;
   if (!Transfer(size, &read_)) return EIO;
   store_->Read(position, size, data);
   for (auto flip = flips_.lower_bound(position);
@@ -98,7 +106,7 @@ int MediumModel::Write(uint64_t position, size_t size, const uint8_t* data, size
   if (disconnected_) return EIO;
   if (position >= claimedBytes_) return ENOSPC;
   size = static_cast<size_t>(std::min<uint64_t>(size, claimedBytes_ - position));
-  if (writeError_ && writeError_->Meets(position, size)) return EIO;
+  if (AnyMeets(writeErrors_, position, size)) return EIO;
   if (!Transfer(size, &written_)) return EIO;
   store_->Write(position, size, data);
   RecordWrite(position, size, data);
@@ -139,15 +147,15 @@ std::string MediumModel::Command(const std::string& line) {
     flips_[numbers[0]] ^= static_cast<uint8_t>(numbers[1]);
   } else if ((verb == "read-error" || verb == "write-error") && expect(2)) {
     if (numbers[0] >= numbers[1]) return verb + " needs START < END";
-    (verb == "read-error" ? readError_ : writeError_) = Range{numbers[0], numbers[1]};
+    (verb == "read-error" ? readErrors_ : writeErrors_).push_back(Range{numbers[0], numbers[1]});
   } else if (verb == "disconnect-after" && expect(1)) {
     disconnectAt_ = transferred_ + numbers[0];
   } else if (verb == "disconnect" && expect(0)) {
     disconnected_ = true;
   } else if (verb == "clear" && expect(0)) {
     flips_.clear();
-    readError_.reset();
-    writeError_.reset();
+    readErrors_.clear();
+    writeErrors_.clear();
     disconnectAt_.reset();
   } else {
     return "unknown command: '" + line + "'";

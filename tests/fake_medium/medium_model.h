@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "tests/fake_medium/data_store.h"
 #include "tests/fake_medium/zeroed_array.h"
@@ -65,6 +66,7 @@ class MediumModel {
       return position < end && position + size > start;
     }
   };
+  static bool AnyMeets(const std::vector<Range>& ranges, uint64_t position, size_t size);
   // Counts a transfer of `size` bytes in *direction, or disconnects the medium if it would pass
   // the limit.
   bool Transfer(size_t size, uint64_t* direction);
@@ -74,7 +76,8 @@ class MediumModel {
   const std::unique_ptr<DataStore> store_;
   ZeroedArray<uint8_t> lastWrites_;    // kRecordHeadBytes for each sector of the claimed device
   std::map<uint64_t, uint8_t> flips_;  // position -> bits inverted on every read
-  std::optional<Range> readError_, writeError_;
+  // Any number of ranges each; an empty list fails nothing.
+  std::vector<Range> readErrors_, writeErrors_;
   std::optional<uint64_t> disconnectAt_;  // the transfer count at which it disconnects
   bool disconnected_ = false;
   uint64_t transferred_ = 0;         // bytes read and written by requests that succeeded

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -20,17 +21,15 @@ uint64_t WordAt(const uint8_t* bytes) {
   return FromStoredWord(word);
 }
 
-}  // namespace
-
-std::optional<TestProgress> PredictVerify(const FakeMedium& medium, uint64_t sizeMB) {
+// Where each sector of the first `dataBytes` bytes of test data was last written on the medium,
+// kNowhere for none; nothing when one was written in more than one place.
+std::optional<std::vector<uint64_t>> WrittenPositions(const FakeMedium& medium,
+                                                      uint64_t dataBytes) {
   const std::vector<uint8_t> heads = medium.LastWrites();
-  const std::vector<uint8_t> data = medium.ReadMedium();
-  if (heads.empty() || data.empty()) return std::nullopt;
-
+  if (heads.empty()) return std::nullopt;
   // A sector of test data names its own offset in its first word, and the second word follows
   // from the first; nothing else written to the medium looks like that.
-  const uint64_t dataBytes = sizeMB * kBytesPerMB;
-  std::vector<uint64_t> position(sizeMB * kSectorsPerBlock, kNowhere);
+  std::vector<uint64_t> position(dataBytes / kSectorBytes, kNowhere);
   for (uint64_t sector = 0; sector < heads.size() / kHeadBytes; ++sector) {
     const uint64_t offset = WordAt(&heads[sector * kHeadBytes]);
     if (offset >= dataBytes || offset % kSectorBytes != 0 ||
@@ -45,19 +44,61 @@ std::optional<TestProgress> PredictVerify(const FakeMedium& medium, uint64_t siz
     }
     where = sector * kSectorBytes;
   }
+  return position;
+}
 
+}  // namespace
+
+std::vector<MediumRange> MediumRangesOf(const FakeMedium& medium, uint64_t dataStart,
+                                        uint64_t dataEnd) {
+  const std::optional<std::vector<uint64_t>> position = WrittenPositions(medium, dataEnd);
+  if (!position) return {};
+  std::vector<MediumRange> ranges;
+  for (uint64_t offset = dataStart; offset < dataEnd; offset += kSectorBytes) {
+    const uint64_t where = (*position)[offset / kSectorBytes];
+    if (where == kNowhere) {
+      ADD_FAILURE() << "test data of offset " << offset << " was never written";
+      return {};
+    }
+    if (!ranges.empty() && ranges.back().end == where) {
+      ranges.back().end += kSectorBytes;
+    } else {
+      ranges.push_back({where, where + kSectorBytes});
+    }
+  }
+  return ranges;
+}
+
+std::optional<TestProgress> PredictVerify(const FakeMedium& medium, uint64_t sizeMB,
+                                          const std::vector<MediumRange>& unreadable) {
+  const std::optional<std::vector<uint64_t>> position =
+      WrittenPositions(medium, sizeMB * kBytesPerMB);
+  const std::vector<uint8_t> data = medium.ReadMedium();
+  if (!position || data.empty()) return std::nullopt;
+
+  auto readable = [&unreadable](uint64_t where) {
+    return std::none_of(unreadable.begin(), unreadable.end(), [where](const MediumRange& r) {
+      return where < r.end && where + kSectorBytes > r.start;
+    });
+  };
   ResetSession();
+  TestProgress& p = TestSession.progress;
   for (uint64_t block = 0; block < sizeMB; ++block) {
     for (size_t i = 0; i < kSectorsPerBlock; ++i) {
-      const uint64_t where = position[block * kSectorsPerBlock + i];
+      const uint64_t offset = block * kBytesPerMB + i * kSectorBytes;
+      const uint64_t where = (*position)[offset / kSectorBytes];
       if (where == kNowhere) {
-        ADD_FAILURE() << "test data of offset " << block * kBytesPerMB + i * kSectorBytes
-                      << " was never written";
+        ADD_FAILURE() << "test data of offset " << offset << " was never written";
         return std::nullopt;
       }
-      memcpy(&TestSession.ioBuffer->sectors[i], &data[where], kSectorBytes);
+      Sector* const sector = &TestSession.ioBuffer->sectors[i];
+      memcpy(sector, &data[where], kSectorBytes);
+      if (readable(where)) {
+        CheckSectors(sector, 1, offset);
+      } else if (p.unreadableSectors++ == 0) {
+        p.firstUnreadableOffset = offset;
+      }
     }
-    CheckBlock(block * kBytesPerMB);
   }
-  return TestSession.progress;
+  return p;
 }

@@ -25,6 +25,7 @@ void ResetSession(const std::wstring& target) {
   TestSession.fileName[0] = L'\0';
   TestSession.errorText.Clear();
   TestSession.runError.reset();
+  TestSession.mediumFault.reset();
   SetWarningText(nullptr);
   TestSession.doWrite = TestSession.doVerify = TestSession.endless = false;
   TestSession.writeOnAfterLoss = false;
