@@ -241,6 +241,34 @@ TEST_P(KernelFileSystemMedium, AMediumThatWrapsAroundNeverPasses) {
   EXPECT_FALSE(Contains(run.text, "没有发现错误")) << run.text;
 }
 
+// Unreadable data makes the medium damaged: kestrum-cli checks everything else, exits 1, and its
+// JSON result counts the unreadable sectors, names the first and gives the read error's facts.
+TEST(FakeMediumCli, UnreadableSectorsAreCountedAndTheMediumIsDamaged) {
+  if (std::string why = FakeMedium::WhyUnavailable(); !why.empty()) GTEST_SKIP() << why;
+  constexpr uint64_t MB = 1048576;
+  constexpr uint64_t kFrom = 5 * MB + 4096, kTo = 7 * MB + 4096;  // offsets of the test data
+  FakeMedium medium;
+  ASSERT_TRUE(medium.Attach({.claimedMB = 32}));
+  ASSERT_EQ(RunCli(medium, {"--size", "12"}).status, kExitNoError);
+  std::string commands = "clear";
+  for (const MediumRange& range : MediumRangesOf(medium, kFrom, kTo)) {
+    commands += "\nread-error " + std::to_string(range.start) + " " + std::to_string(range.end);
+  }
+  ASSERT_TRUE(medium.Control(commands));
+
+  const CliRun run = RunCli(medium, {"--verify-only"});
+  EXPECT_EQ(run.status, kExitDamaged) << run.text;
+  EXPECT_EQ(run.result["outcome"], "damaged");
+  EXPECT_EQ(run.result["verifiedMB"], 12);
+  EXPECT_EQ(run.result["unreadableSectors"], (kTo - kFrom) / 512);
+  EXPECT_EQ(run.result["okSectors"], 12 * 2048 - (kTo - kFrom) / 512);
+  EXPECT_EQ(run.result["firstUnreadableOffset"], kFrom);
+  const nlohmann::json read = {
+      {"kind", "read"}, {"file", 1}, {"offset", kFrom}, {"systemCode", EIO}};
+  EXPECT_EQ(run.result["error"], read);
+  EXPECT_TRUE(Contains(run.text, "2 MByte 无法读取 (4096 扇区en)")) << run.text;
+}
+
 // A medium that stops answering in the middle of a pass ends the run at once (exit 2), with the
 // facts of that in the JSON result and no sector counted as unreadable; no text claims more than
 // was checked.

@@ -236,3 +236,61 @@ TEST_F(ProgressReport, ALossFoundWhileWritingShowsAtOnceAndThenHeadsTheReport) {
               Report(TestSession.progress, nullptr, (L"警告\r\n" + c.line).c_str()));
   }
 }
+
+TEST_F(ProgressReport, UnreadableSectorsAreLostDataWithALineAndTheirFirstOffset) {
+  TestProgress p;
+  p.okSectors = 4092;
+  p.unreadableSectors = 4;
+  p.firstUnreadableOffset = 0x180200;
+  EXPECT_EQ(Report(p),
+            L"媒介可能有问题\r\n"
+            L"1,9 MByte OK (4092 扇区en)\r\n"
+            L"2 KByte 数据丢失 (4 扇区en)\r\n"
+            L"详情:0 KByte 覆盖 (0 扇区en)\r\n"
+            L"0 KByte 略有变化 (< 8 位/扇区, 0 扇区en)\r\n"
+            L"0 KByte 已损坏 (0 扇区en)\r\n"
+            L"2 KByte 无法读取 (4 扇区en)\r\n"
+            L"0 KByte 别名内存 (0 扇区en)\r\n"
+            L"第一个无法读取的扇区位于偏移: 0x0000000000180200\r\n"
+            L"Kestrum  V" KESTRUM_WIDE_VERSION L"\r\n");
+  // Beside damaged sectors, the first wrong word comes first.
+  p.slightlyChangedSectors = 1;
+  p.firstErrorSeen = true;
+  p.firstError = {0x1234, 0x10, 0x11};
+  Language = 1;
+  EXPECT_EQ(Report(p),
+            L"媒介可能有問題\r\n"
+            L"1.9 MByte OK (4092 扇區s)\r\n"
+            L"2.5 KByte 資料丟失 (5 扇區s)\r\n"
+            L"詳情:0 KByte 覆蓋 (0 扇區s)\r\n"
+            L"0.5 KByte 略有變化 (< 8 位/扇區, 1 扇區)\r\n"
+            L"0 KByte 已損壞 (0 扇區s)\r\n"
+            L"2 KByte 無法讀取 (4 扇區s)\r\n"
+            L"0 KByte 別名内存 (0 扇區s)\r\n"
+            L"第一個錯誤位於偏移: 0x0000000000001234\r\n"
+            L"預期: 0x0000000000000010\r\n"
+            L"找到: 0x0000000000000011\r\n"
+            L"第一個無法讀取的扇區位於偏移: 0x0000000000180200\r\n"
+            L"Kestrum  V" KESTRUM_WIDE_VERSION L"\r\n");
+}
+
+// A failure of the medium that the run went on past heads the result box from the moment it
+// happened, above the error that ended the run; after a refused write the verify pass's counts
+// show what the medium kept.
+TEST_F(ProgressReport, TheMediumsFaultHeadsTheResultAboveTheErrorThatEndedTheRun) {
+  SetWarningText(L"警告\r\n");
+  ErrorReport fault{{RunErrorKind::kWrite, 1, 0x300000, 5}, {}};
+  fault.text.Set(L"无法写入文件 'x'\r\n");
+  TestSession.mediumFault = fault;
+  TestProgress& p = TestSession.progress;
+  p.writeStarted = true;
+  p.writeFailed = true;
+  EXPECT_EQ(CurrentView().resultText, L"无法写入文件 'x'\r\n警告\r\n");
+  EXPECT_EQ(CurrentView(L"错误\r\n").resultText, L"无法写入文件 'x'\r\n错误\r\n警告\r\n");
+
+  p.verifyStarted = true;
+  p.okSectors = 6144;
+  const ProgressView view = CurrentView();
+  EXPECT_EQ(view.resultText, Report(p, L"无法写入文件 'x'\r\n", L"警告\r\n"));
+  EXPECT_TRUE(view.Highlighted());
+}

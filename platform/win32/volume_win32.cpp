@@ -31,11 +31,14 @@ bool QueryVolumeInformation(const wchar_t* directory, DWORD* serial, DWORD* flag
 }
 
 // A volume that went away takes the directory's volume information with it; its device may not
-// be read by a user who is not an administrator.
+// be read by a user who is not an administrator. A directory that is not there any more is
+// reported as such by the call that missed it.
 bool MediumAnswers(const wchar_t* directory) {
   DWORD serial = 0;
   DWORD flags = 0;
-  return QueryVolumeInformation(directory, &serial, &flags);
+  if (QueryVolumeInformation(directory, &serial, &flags)) return true;
+  const DWORD error = GetLastError();
+  return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
 }
 
 // The serial number the volume got when it was formatted. Wine answers it too (from the drive

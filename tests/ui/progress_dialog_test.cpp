@@ -5,15 +5,22 @@
 // clipboard.
 #include "ui/progress_dialog.h"
 
+#include <unistd.h>
+
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QtTest>
+#include <cerrno>
+#include <string>
+#include <vector>
 
 #include "engine/session.h"
 #include "resources/resource_ids.h"
 #include "resources/version.h"
+#include "tests/support/fake_medium.h"
 #include "tests/support/pattern_files.h"
+#include "tests/support/predicted_counts.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/session_fixture.h"
 #include "tests/ui/dialog_probe.h"
@@ -203,6 +210,82 @@ class ProgressDialogTest : public DialogTestCase {
       QVERIFY(desktop.messages.empty());  // a verify run has no note
       QCOMPARE(Text(main, "IDC_FILE_STATUS"), QStringLiteral("存在测试用文件: 2 MByte"));
       QVERIFY(Enabled(main, "IDC_VERIFY"));
+    });
+  }
+
+  void aVerifyRunOnAnUnreadableSectorShowsTheReadErrorAndTheUnreadableLine_data() {
+    QTest::addColumn<int>("language");
+    QTest::newRow("simplified") << 0;
+    QTest::newRow("traditional") << 1;
+  }
+
+  void aVerifyRunOnAnUnreadableSectorShowsTheReadErrorAndTheUnreadableLine() {
+    QFETCH(int, language);
+    if (const std::string why = FakeMedium::WhyUnavailable(); !why.empty()) {
+      QSKIP(why.c_str());
+    }
+    constexpr uint64_t kUnreadable = MB + 3 * 512;  // an offset of the test data
+    FakeMedium medium;
+    QVERIFY(medium.Attach({.claimedMB = 32}));
+    WritePatternFile(medium.TestFile(1), 0, 2);
+    sync();  // so that the medium knows where the data lies
+    const std::vector<MediumRange> at = MediumRangesOf(medium, kUnreadable, kUnreadable + 512);
+    QCOMPARE(at.size(), size_t{1});
+    QVERIFY(medium.Control("read-error " + std::to_string(at[0].start) + " " +
+                           std::to_string(at[0].end)));
+    FakeDesktop desktop;
+    StandInVolume(5000, 7629);
+    WithMainDialog([&](QDialog* main) {
+      Click(main, language == 1 ? "IDC_LANGUAGE_1" : "IDC_LANGUAGE_0");
+      ChooseFolder(desktop, main, medium.root());
+      auto interact = [&](QDialog* run) {
+        QVERIFY(WaitUntilFinished(run));
+        const TestProgress p = CopyProgress();
+        const QString file = QString::fromStdString(medium.TestFile(1));
+        const QString simplified = QStringLiteral(
+            "无法读取文件 '%1', 偏移 0x100600\r\n"
+            "(%2 Code 5)\r\n"
+            "警告: 只测试了 2 MByte(共 7629 MByte)\r\n"
+            "媒介可能有问题\r\n"
+            "1,9 MByte OK (4095 扇区en)\r\n"
+            "0,5 KByte 数据丢失 (1 扇区)\r\n"
+            "详情:0 KByte 覆盖 (0 扇区en)\r\n"
+            "0 KByte 略有变化 (< 8 位/扇区, 0 扇区en)\r\n"
+            "0 KByte 已损坏 (0 扇区en)\r\n"
+            "0,5 KByte 无法读取 (1 扇区)\r\n"
+            "0 KByte 别名内存 (0 扇区en)\r\n"
+            "第一个无法读取的扇区位于偏移: 0x0000000000100600\r\n"
+            "Kestrum  V" KESTRUM_VERSION
+            "\r\n"
+            "读取速度: %3\r\n"
+            "Kestrum  V" KESTRUM_VERSION "\r\n");
+        const QString traditional = QStringLiteral(
+            "無法讀取檔案 '%1', 偏移 0x100600\r\n"
+            "(%2 Code 5)\r\n"
+            "警告: 只測試了 2 MByte(共 7629 MByte)\r\n"
+            "媒介可能有問題\r\n"
+            "1.9 MByte OK (4095 扇區s)\r\n"
+            "0.5 KByte 資料丟失 (1 扇區)\r\n"
+            "詳情:0 KByte 覆蓋 (0 扇區s)\r\n"
+            "0 KByte 略有變化 (< 8 位/扇區, 0 扇區s)\r\n"
+            "0 KByte 已損壞 (0 扇區s)\r\n"
+            "0.5 KByte 無法讀取 (1 扇區)\r\n"
+            "0 KByte 別名内存 (0 扇區s)\r\n"
+            "第一個無法讀取的扇區位於偏移: 0x0000000000100600\r\n"
+            "Kestrum  V" KESTRUM_VERSION
+            "\r\n"
+            "讀取速度: %3\r\n"
+            "Kestrum  V" KESTRUM_VERSION "\r\n");
+        const QString expected =
+            (language == 1 ? traditional : simplified)
+                .arg(file, QString::fromStdWString(SystemText(EIO)),
+                     SpeedText(p.verifiedMB, p.verifyStartTime, p.verifyNowTime, p.perfFrequency));
+        QCOMPARE(Text(run, "IDC_RESULT_TEXT"), AsShown(expected));
+        QCOMPARE(BarColor(run, "IDC_PROGRESS_BAR"), kErrorBar);
+        QCOMPARE(TextBackgrounds(run, "IDC_RESULT_TEXT"), QStringList{"#ffcdcd"});
+        Click(run, "IDCANCEL");
+      };
+      QCOMPARE(DriveModalDialogs([&] { Click(main, "IDC_VERIFY"); }, {interact}), 1);
     });
   }
 
