@@ -367,6 +367,27 @@ TEST_F(FakeMediumRun, UnreadableSectorsAreCountedAndEverythingElseIsChecked) {
   }
 }
 
+// An endless verify ends after the pass that found an unreadable sector, as after a wrong bit.
+TEST_F(FakeMediumRun, AnEndlessVerifyEndsAfterThePassThatFoundAnUnreadableSector) {
+  constexpr uint64_t kSizeMB = 4;
+  constexpr uint64_t kUnreadable = 3 * MB + 7 * kSectorBytes;  // an offset of test data
+  FakeMedium medium;
+  ASSERT_TRUE(Prepare(medium, {.claimedMB = 32}));
+  ASSERT_NO_FATAL_FAILURE(WriteSoundData(medium, kSizeMB));
+  const std::vector<MediumRange> at =
+      MediumRangesOf(medium, kUnreadable, kUnreadable + kSectorBytes);
+  ASSERT_EQ(at.size(), 1u);
+  ASSERT_TRUE(medium.Control("read-error " + std::to_string(at[0].start) + " " +
+                             std::to_string(at[0].end)));
+
+  const RunOutcome outcome = Run(medium, {.doWrite = false, .endless = true, .sizeMB = kSizeMB});
+  EXPECT_EQ(outcome.messages, kOneNotification);
+  EXPECT_EQ(outcome.progress.verifiedMB, kSizeMB);
+  EXPECT_EQ(outcome.progress.unreadableSectors, 1u);
+  EXPECT_EQ(outcome.progress.firstUnreadableOffset, kUnreadable);
+  EXPECT_EQ(EndOfRun().outcome, Outcome::kDamaged);
+}
+
 // Through the file cache a sector that fails takes the whole stretch the cache reads with it
 // (a page or more); nothing else is lost.
 TEST_F(FakeMediumRun, ThroughTheFileCacheAnUnreadableSectorTakesItsStretch) {
