@@ -121,5 +121,5 @@ int RunCli(int argc, const char* const argv[]) {
   }
   return Conclude(options, {end.outcome, target, TestSession.sizeMB, end.progress,
                             end.errorText ? end.errorText->c_str() : nullptr,
-                            end.warningText ? end.warningText->c_str() : nullptr, facts});
+                            end.warningText ? end.warningText->c_str() : nullptr, facts, end.map});
 }

@@ -1,5 +1,6 @@
 #include "cli/json_result.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "cli/outcome.h"
@@ -90,6 +91,31 @@ Pass PassFigures(uint64_t doneMB, int64_t startTime, int64_t nowTime, int64_t fr
   return {seconds, seconds > 0 ? static_cast<uint64_t>(bytes / seconds) : 0};
 }
 
+// The run by position: each slice of the test data with its share of the run, its speeds (null
+// where the pass did not reach it) and its counts, in order.
+std::string MapArray(const RunMap& map, uint64_t sizeMB, int64_t frequency) {
+  const size_t slices = map.SlicesCovering(sizeMB);
+  if (slices == 0) return "[]";
+  auto speed = [frequency](uint64_t doneMB, int64_t ticks) {
+    return doneMB == 0 ? "null" : Number(PassFigures(doneMB, 0, ticks, frequency).bytesPerSecond);
+  };
+  std::string json = "[\n";
+  for (size_t i = 0; i < slices; ++i) {
+    const SliceRecord& s = map.slice[i];
+    const uint64_t startMB = i * map.sliceMB;
+    json += "    {\"startMB\": " + Number(startMB) +
+            ", \"sizeMB\": " + Number(std::min(map.sliceMB, sizeMB - startMB)) +
+            ", \"writeBytesPerSecond\": " + speed(s.writtenMB, s.writeTicks) +
+            ", \"readBytesPerSecond\": " + speed(s.readMB, s.readTicks) +
+            ", \"okSectors\": " + Number(s.ok) +
+            ", \"overwrittenSectors\": " + Number(s.overwritten) +
+            ", \"slightlyChangedSectors\": " + Number(s.slightlyChanged) +
+            ", \"corruptedSectors\": " + Number(s.corrupted) +
+            ", \"unreadableSectors\": " + Number(s.unreadable) + (i + 1 < slices ? "},\n" : "}\n");
+  }
+  return json + "  ]";
+}
+
 }  // namespace
 
 std::string ResultJson(const RunResult& r) {
@@ -135,6 +161,7 @@ std::string ResultJson(const RunResult& r) {
   field("readsFromMedium", !p.verifyStarted ? "null" : p.readsFromMedium ? "true" : "false");
   field("warningText", Quoted(r.warningText));
   field("errorText", Quoted(r.errorText));
-  field("error", ErrorObject(r.error), true);
+  field("error", ErrorObject(r.error));
+  field("map", MapArray(r.map, r.sizeMB, p.perfFrequency), true);
   return json + "}\n";
 }

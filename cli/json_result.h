@@ -24,6 +24,7 @@ struct RunResult {
   const wchar_t* errorText;    // the error that ended the run or the refusal; null for none
   const wchar_t* warningText;  // the partial-capacity warning; null for none
   std::optional<ErrorFacts> error;
+  RunMap map = {};  // the run by position; no slices for a refused start
 };
 
 // One JSON object, with the names the program uses for its values (docs/cli.md lists them).

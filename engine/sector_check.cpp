@@ -21,6 +21,7 @@ void CheckSectors(const Sector* sectors, size_t count, uint64_t offset) {
     for (size_t k = 0; k < intact; ++k) {
       std::lock_guard<std::mutex> guard(TestSession.lock);
       ++TestSession.progress.okSectors;
+      ++TestSession.runMap.At(offset).ok;
     }
     i += intact;
     if (i < count) {
@@ -36,6 +37,7 @@ void CheckSector(const Sector* sector, uint64_t offset) {
   if (bits == 0) {
     std::lock_guard<std::mutex> guard(TestSession.lock);
     ++progress.okSectors;
+    ++TestSession.runMap.At(offset).ok;
     return;
   }
   // The first error is always a word that differs from the sector's own pattern, whatever
@@ -50,14 +52,18 @@ void CheckSector(const Sector* sector, uint64_t offset) {
     const uint64_t aliases = TestSession.aliasMap.Count();
     std::lock_guard<std::mutex> guard(TestSession.lock);
     ++progress.overwrittenSectors;
+    ++TestSession.runMap.At(offset).overwritten;
     progress.aliasedOffsets = aliases;
     return;
   }
   std::lock_guard<std::mutex> guard(TestSession.lock);
+  SliceRecord& slice = TestSession.runMap.At(offset);
   if (bits >= 8) {
     ++progress.corruptedSectors;
+    ++slice.corrupted;
   } else {
     ++progress.slightlyChangedSectors;
+    ++slice.slightlyChanged;
   }
 }
 

@@ -51,6 +51,11 @@ FixedText<kWarningChars> CopyWarningText() {
   return TestSession.warningText;
 }
 
+RunMap CopyRunMap() {
+  std::lock_guard<std::mutex> guard(TestSession.lock);
+  return TestSession.runMap;
+}
+
 std::optional<ErrorReport> CopyMediumFault() {
   std::lock_guard<std::mutex> guard(TestSession.lock);
   return TestSession.mediumFault;

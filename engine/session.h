@@ -13,6 +13,7 @@
 #include "engine/alias_map.h"
 #include "engine/relaxed.h"
 #include "engine/run_error.h"
+#include "engine/run_map.h"
 #include "engine/units.h"
 #include "platform/text.h"
 
@@ -104,8 +105,9 @@ struct TestSessionRecord {
   bool endless = false;
   // The write pass goes on after a sample check found data lost, instead of ending there.
   bool writeOnAfterLoss = false;
-  std::mutex lock;  // guards `progress`, `mediumFault` and `warningText`
+  std::mutex lock;  // guards `progress`, `runMap`, `mediumFault` and `warningText`
   TestProgress progress;
+  RunMap runMap;      // the run by position; laid out when the run is prepared
   AliasMap aliasMap;  // worker only
 
   // The partial-capacity warning; replaced by SetWarningText and read through CopyWarningText.
@@ -129,6 +131,9 @@ TestProgress CopyProgress();
 
 // The current warning, copied under the lock: the worker may replace it during a run.
 FixedText<kWarningChars> CopyWarningText();
+
+// The run by position as of one moment, copied under the lock.
+RunMap CopyRunMap();
 
 // The medium's fault, copied under the lock: the worker may record it during a run.
 std::optional<ErrorReport> CopyMediumFault();

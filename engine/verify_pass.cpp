@@ -42,6 +42,7 @@ void StartVerifyPass() {
     progress.readsFromMedium = true;
     progress.verifyStartTime = PerfCounter();
     progress.verifyNowTime = PerfCounter();
+    TestSession.runMap.ClearReads();
   }
   TestSession.aliasMap.Clear();
 }
@@ -61,9 +62,11 @@ void CountUnreadable(const Reread& reread, uint64_t number, uint64_t position, u
                                       static_cast<unsigned long long>(first)));
   TestProgress& progress = TestSession.progress;
   std::lock_guard<std::mutex> guard(TestSession.lock);
-  if (progress.unreadableSectors == 0)
+  if (progress.unreadableSectors == 0) {
     progress.firstUnreadableOffset = offset + reread.firstUnreadable;
+  }
   progress.unreadableSectors += reread.unreadableSectors;
+  TestSession.runMap.At(offset).unreadable += reread.unreadableSectors;
 }
 
 // Reads the block at `position` of test file `number` (absolute offset `offset`) and checks it.
@@ -131,11 +134,16 @@ void VerifyPass() {
       PostSystemError({RunErrorKind::kOpen, number}, code, PickText(kOpenText), fileName);
     }
     for (uint64_t position = 0; position + kBytesPerMB <= fileBytes; position += kBytesPerMB) {
+      const int64_t start = PerfCounter();
       if (progress.stopRequested || !VerifyBlock(file, number, position, offset)) return;
-      offset += kBytesPerMB;
+      const int64_t now = PerfCounter();
       std::lock_guard<std::mutex> guard(TestSession.lock);
+      SliceRecord& slice = TestSession.runMap.At(offset);
+      ++slice.readMB;
+      slice.readTicks += now - start;
+      offset += kBytesPerMB;
       ++progress.verifiedMB;
-      progress.verifyNowTime = PerfCounter();
+      progress.verifyNowTime = now;
     }
     if (fileBytes % kBytesPerMB != 0) PostSizeError(number);
   }

@@ -102,6 +102,7 @@ void WritePass() {
     progress.writeFailed = false;
     progress.writeStartTime = PerfCounter();
     progress.writeNowTime = PerfCounter();
+    TestSession.runMap.ClearWrites();
   }
   const wchar_t* const fileName = TestSession.fileName;
   uint64_t endOfData = TestSession.sizeMB * kBytesPerMB;
@@ -131,6 +132,7 @@ void WritePass() {
     const uint64_t endOfFile = std::min(fileStart + TEST_FILE_SIZE, endOfData);
     while (offset < endOfFile) {
       if (progress.stopRequested) return;  // the file is closed, not flushed
+      const int64_t start = PerfCounter();
       FillPattern(offset);
       if (unsigned code = file.WriteWhole(TestSession.ioBuffer, kBytesPerMB)) {
         if (TestSession.useAllSpace && IsDiskFull(code)) {
@@ -147,15 +149,26 @@ void WritePass() {
         endOfData = offset;
         break;
       }
-      offset += kBytesPerMB;
+      const int64_t now = PerfCounter();
       std::lock_guard<std::mutex> guard(TestSession.lock);
+      SliceRecord& slice = TestSession.runMap.At(offset);
+      ++slice.writtenMB;
+      slice.writeTicks += now - start;
+      offset += kBytesPerMB;
       ++progress.writtenMB;
-      progress.writeNowTime = PerfCounter();
+      progress.writeNowTime = now;
     }
-    // Where writes went to the file cache, the medium refuses the data only now.
-    if (unsigned code = file.Sync()) {
-      EndWritingAtFault(
-          SystemErrorReport({RunErrorKind::kFlush, number}, code, PickText(kFlushText), fileName));
+    // Where writes went to the file cache, the medium refuses the data only now; the time the
+    // data takes to reach it counts to the file's last slice.
+    const int64_t syncStart = PerfCounter();
+    const unsigned syncCode = file.Sync();
+    if (offset > fileStart) {
+      std::lock_guard<std::mutex> guard(TestSession.lock);
+      TestSession.runMap.At(offset - kBytesPerMB).writeTicks += PerfCounter() - syncStart;
+    }
+    if (syncCode != 0) {
+      EndWritingAtFault(SystemErrorReport({RunErrorKind::kFlush, number}, syncCode,
+                                          PickText(kFlushText), fileName));
       endOfData = offset;
     }
     if (unsigned code = file.Close()) {

@@ -77,6 +77,7 @@ Outcome DecideOutcome(bool started, const TestProgress& p, bool endedByError) {
 RunEnd EndOfRun() {
   RunEnd end;
   end.progress = CopyProgress();
+  end.map = CopyRunMap();
   const TestProgress& p = end.progress;
   const wchar_t* errorText = TestSession.errorText.Get();
   // A run that went on past a failure of the medium names that failure where nothing ended it.

@@ -32,12 +32,13 @@ constexpr bool ShowsProblem(Outcome outcome) {
 
 struct RunEnd {
   Outcome outcome;
-  TestProgress progress;                    // as the run left it
+  TestProgress progress;  // as the run left it
   // The error that ended it, or else the failure of the medium it went on past; none for neither.
   std::optional<std::wstring> errorText;
   std::optional<RunError> error;            // its facts
   std::optional<std::wstring> warningText;  // the partial-capacity warning
   ProgressView view;                        // the final amounts, times, speeds and position
+  RunMap map;                               // the run by position, as it left it
   // The text that ends the run, as the result box shows it and kestrum-cli prints it. A stopped
   // run has only the line that says so, with how much it checked, or behind the report if it had
   // found damage (the progress dialog closes without showing it).

@@ -1,8 +1,8 @@
 // The state of a run as the progress dialog shows it and kestrum-cli prints it: the amount, time
 // and speed of each pass that has begun, the result report once a damaged or unreadable sector
 // is found (or else the medium's fault and the message that ended the run, or the line of a loss
-// found while writing), and the share of the work done. Computed from one copy of the shared progress. User-interface thread, once a
-// second and once at the end.
+// found while writing), and the share of the work done. Computed from one copy of the shared
+// progress. User-interface thread, once a second and once at the end.
 #pragma once
 
 #include <cstddef>
@@ -51,8 +51,8 @@ struct ProgressView {
 };
 
 // The view of `progress`, a copy taken under the lock; `message` (or null) is the error that
-// ended the run, below the medium's fault (TestSession.mediumFault) where there is one. `ended`: the run is over, and its view says how much it checked where that is
-// less than its size.
+// ended the run, below the medium's fault (TestSession.mediumFault) where there is one. `ended`:
+// the run is over, and its view says how much it checked where that is less than its size.
 ProgressView ViewProgress(const TestProgress& progress, const wchar_t* message, bool ended = false);
 
 // The result report of `progress` (eleven lines, and two more where sectors could not be read),

@@ -25,5 +25,6 @@ void PrepareRun() {
   if (TestSession.useAllSpace) SetTestSize(FreeSpaceMB());  // SPACE_UNKNOWN if the query fails
 
   const uint64_t sizeMB = TestSession.sizeMB;
+  TestSession.runMap.Plan(sizeMB);
   progress.progressTotalMB = TestSession.doWrite && TestSession.doVerify ? 2 * sizeMB : sizeMB;
 }

@@ -267,6 +267,67 @@ TEST(FakeMediumCli, UnreadableSectorsAreCountedAndTheMediumIsDamaged) {
       {"kind", "read"}, {"file", 1}, {"offset", kFrom}, {"systemCode", EIO}};
   EXPECT_EQ(run.result["error"], read);
   EXPECT_TRUE(Contains(run.text, "2 MByte 无法读取 (4096 扇区en)")) << run.text;
+  // The map puts them in their slices of a MByte.
+  for (uint64_t i = 0; i < 12; ++i) {
+    const uint64_t expected = i == 5 ? 2040 : i == 6 ? 2048 : i == 7 ? 8 : 0;
+    EXPECT_EQ(run.result["map"][i]["unreadableSectors"], expected) << i;
+  }
+}
+
+// The JSON result's map puts the damage where it lies on the medium: one that drops what lies past
+// its real size loses every slice beyond it and none before; one that wraps around has lost its
+// oldest data, and only that.
+TEST(FakeMediumCli, TheMapPutsTheDamageWhereItLies) {
+  if (std::string why = FakeMedium::WhyUnavailable(); !why.empty()) GTEST_SKIP() << why;
+  constexpr uint64_t kRealMB = 16, kSizeMB = 40;
+  // The file system's own records lie before the test data: under 1 MByte of it.
+  const struct {
+    const char* name;
+    Storage storage;
+    uint64_t intactFromMB, intactToMB;  // slices wholly in this range hold intact data ...
+    uint64_t notIntact;                 // ... but for this many sectors at most
+    uint64_t lostFromMB, lostToMB;      // slices wholly in this range hold none
+  } cases[] = {
+      {"dropping writes", Storage::kDropReadZeros, 0, kRealMB - 1, 0, kRealMB, kSizeMB},
+      // The records the file system writes again at the medium's start (40 KiB) overwrite the
+      // test data that shares their place.
+      {"wrapping around", Storage::kWrap, kSizeMB - kRealMB + 1, kSizeMB, 80, 0, kSizeMB - kRealMB},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeMedium medium;
+    ASSERT_TRUE(medium.Attach({.claimedMB = 48, .realMB = kRealMB, .storage = c.storage}));
+    const CliRun run = RunCli(medium, {"--size", std::to_string(kSizeMB)});
+    EXPECT_EQ(run.status, kExitDamaged) << run.text;
+    const nlohmann::json& map = run.result["map"];
+    ASSERT_EQ(map.size(), kSizeMB);
+    uint64_t overwritten = 0, overwrittenWhereLost = 0;
+    for (uint64_t i = 0; i < kSizeMB; ++i) {
+      const nlohmann::json& slice = map[i];
+      SCOPED_TRACE(slice.dump());
+      EXPECT_EQ(slice["startMB"], i);
+      EXPECT_EQ(slice["sizeMB"], 1);
+      EXPECT_GT(slice["writeBytesPerSecond"].get<uint64_t>(), 0u);
+      EXPECT_GT(slice["readBytesPerSecond"].get<uint64_t>(), 0u);
+      const uint64_t ok = slice["okSectors"];
+      EXPECT_EQ(ok + slice["overwrittenSectors"].get<uint64_t>() +
+                    slice["slightlyChangedSectors"].get<uint64_t>() +
+                    slice["corruptedSectors"].get<uint64_t>(),
+                2048u);
+      if (i >= c.intactFromMB && i + 1 <= c.intactToMB) {
+        EXPECT_GE(ok, 2048u - c.notIntact);
+      }
+      if (i >= c.lostFromMB && i + 1 <= c.lostToMB) {
+        EXPECT_EQ(ok, 0u);
+      }
+      overwritten += slice["overwrittenSectors"].get<uint64_t>();
+      if (i + 1 <= c.lostToMB && i + 1 > c.lostFromMB) {
+        overwrittenWhereLost += slice["overwrittenSectors"].get<uint64_t>();
+      }
+    }
+    EXPECT_EQ(overwritten, run.result["overwrittenSectors"]);
+    EXPECT_EQ(overwrittenWhereLost, overwritten);
+  }
 }
 
 // A medium that stops answering in the middle of a pass ends the run at once (exit 2), with the
