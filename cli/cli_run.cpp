@@ -18,7 +18,9 @@
 #include "platform/console.h"
 #include "platform/path.h"
 #include "platform/text.h"
+#include "results/chart_svg.h"
 #include "results/completion.h"
+#include "results/run_chart.h"
 #include "results/run_controller.h"
 #include "target/kst_files.h"
 #include "target/start_run.h"
@@ -53,26 +55,38 @@ RunEnd RunWithLiveProgress(HumanOutput& output) {
   return run.Finish();
 }
 
-bool WriteJson(const std::string& path, const std::string& json) {
+// Writes `text` to `path` (- for standard output); says so on standard error where it cannot.
+bool WriteResultFile(const char* what, const std::string& path, const std::string& text) {
+  bool written;
   if (path == "-") {
-    std::fputs(json.c_str(), stdout);
-    return std::fflush(stdout) == 0;
+    std::fputs(text.c_str(), stdout);
+    written = std::fflush(stdout) == 0;
+  } else {
+    std::ofstream file(FileSystemPath(WideFromUtf8(path).c_str()),
+                       std::ios::binary | std::ios::trunc);
+    file << text;
+    file.close();
+    written = !file.fail();
   }
-  std::ofstream file(FileSystemPath(WideFromUtf8(path).c_str()),
-                     std::ios::binary | std::ios::trunc);
-  file << json;
-  file.close();
-  return !file.fail();
+  if (!written)
+    std::fprintf(stderr, "kestrum-cli: cannot write the %s to '%s'\n", what, path.c_str());
+  return written;
 }
 
-// Writes the JSON result where --json asks for it. Returns the exit status, which a result that
-// cannot be written turns from success into an error.
+// Writes the JSON result and the chart where --json and --map ask for them (a refused start has
+// no chart). Returns the exit status, which a result that cannot be written turns from success
+// into an error.
 int Conclude(const CliOptions& options, const RunResult& result) {
   const int status = ExitStatus(result.outcome);
-  if (!options.jsonPath || WriteJson(*options.jsonPath, ResultJson(result))) return status;
-  std::fprintf(stderr, "kestrum-cli: cannot write the JSON result to '%s'\n",
-               options.jsonPath->c_str());
-  return status == kExitNoError ? kExitError : status;
+  bool written = true;
+  if (options.jsonPath) {
+    written = WriteResultFile("JSON result", *options.jsonPath, ResultJson(result)) && written;
+  }
+  if (options.mapPath && result.outcome != Outcome::kRefused) {
+    const Chart chart = DrawRunChart(result.map, result.sizeMB, result.progress.perfFrequency);
+    written = WriteResultFile("map", *options.mapPath, ChartSvg(chart)) && written;
+  }
+  return written || status != kExitNoError ? status : kExitError;
 }
 
 }  // namespace

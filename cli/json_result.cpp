@@ -5,6 +5,8 @@
 
 #include "cli/outcome.h"
 #include "platform/text.h"
+#include "results/slice_speed.h"
+#include "results/write_speed_fall.h"
 
 namespace {
 
@@ -91,13 +93,13 @@ Pass PassFigures(uint64_t doneMB, int64_t startTime, int64_t nowTime, int64_t fr
   return {seconds, seconds > 0 ? static_cast<uint64_t>(bytes / seconds) : 0};
 }
 
-// The run by position: each slice of the test data with its share of the run, its speeds (null
-// where the pass did not reach it) and its counts, in order.
+// The run by position: each slice of the test data with its share of the run, its speeds in
+// bytes per second (null where the pass did not reach it) and its counts, in order.
 std::string MapArray(const RunMap& map, uint64_t sizeMB, int64_t frequency) {
   const size_t slices = map.SlicesCovering(sizeMB);
   if (slices == 0) return "[]";
-  auto speed = [frequency](uint64_t doneMB, int64_t ticks) {
-    return doneMB == 0 ? "null" : Number(PassFigures(doneMB, 0, ticks, frequency).bytesPerSecond);
+  auto bytesPerSecond = [](std::optional<double> speedMB) {
+    return speedMB ? Number(static_cast<uint64_t>(*speedMB * 1048576)) : "null";
   };
   std::string json = "[\n";
   for (size_t i = 0; i < slices; ++i) {
@@ -105,8 +107,8 @@ std::string MapArray(const RunMap& map, uint64_t sizeMB, int64_t frequency) {
     const uint64_t startMB = i * map.sliceMB;
     json += "    {\"startMB\": " + Number(startMB) +
             ", \"sizeMB\": " + Number(std::min(map.sliceMB, sizeMB - startMB)) +
-            ", \"writeBytesPerSecond\": " + speed(s.writtenMB, s.writeTicks) +
-            ", \"readBytesPerSecond\": " + speed(s.readMB, s.readTicks) +
+            ", \"writeBytesPerSecond\": " + bytesPerSecond(WriteSpeedOf(s, frequency)) +
+            ", \"readBytesPerSecond\": " + bytesPerSecond(ReadSpeedOf(s, frequency)) +
             ", \"okSectors\": " + Number(s.ok) +
             ", \"overwrittenSectors\": " + Number(s.overwritten) +
             ", \"slightlyChangedSectors\": " + Number(s.slightlyChanged) +
@@ -114,6 +116,12 @@ std::string MapArray(const RunMap& map, uint64_t sizeMB, int64_t frequency) {
             ", \"unreadableSectors\": " + Number(s.unreadable) + (i + 1 < slices ? "},\n" : "}\n");
   }
   return json + "  ]";
+}
+
+// Where the write speed fell for good, in MByte of the test data; null where it did not.
+std::string WriteSpeedFall(const RunMap& map, uint64_t sizeMB, int64_t frequency) {
+  const std::optional<size_t> fall = FindWriteSpeedFall(map, map.SlicesCovering(sizeMB), frequency);
+  return fall ? Number(*fall * map.sliceMB) : "null";
 }
 
 }  // namespace
@@ -162,6 +170,7 @@ std::string ResultJson(const RunResult& r) {
   field("warningText", Quoted(r.warningText));
   field("errorText", Quoted(r.errorText));
   field("error", ErrorObject(r.error));
+  field("writeSpeedFallAtMB", WriteSpeedFall(r.map, r.sizeMB, p.perfFrequency));
   field("map", MapArray(r.map, r.sizeMB, p.perfFrequency), true);
   return json + "}\n";
 }

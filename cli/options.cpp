@@ -55,6 +55,15 @@ const OptionSpec kOptions[] = {
            o.jsonPath = v;
            return true;
          }},
+    {.name = "--map",
+     .value = "FILE",
+     .help = "write the chart of the run by position (speeds and damage) as SVG to FILE when "
+             "the run ends",
+     .apply =
+         [](CliOptions& o, const std::string& v) {
+           o.mapPath = v;
+           return true;
+         }},
     {.name = "--help", .help = "show this help", .flag = &CliOptions::help},
     {.name = "--version", .help = "show the version", .flag = &CliOptions::version},
 };

@@ -15,6 +15,7 @@ struct CliOptions {
   bool writeAll = false;                // write on after a sample check found data lost
   int language = 0;                     // the text variant, 0 or 1
   std::optional<std::string> jsonPath;  // "-" for standard output
+  std::optional<std::string> mapPath;   // the chart of the run by position, as SVG
   bool help = false;
   bool version = false;
 };

@@ -19,6 +19,7 @@ kestrum_packages=(
   dpkg-dev file                # cpack's Debian package: dependencies read off the binaries
   appstream desktop-file-utils # the package's tests validate its metainfo and desktop entry
   man-db                       # man renders the manual pages in the package's tests
+  libxml2-utils librsvg2-bin   # tests parse kestrum-cli's SVG chart and render it
 )
 
 kestrum_sudo=""

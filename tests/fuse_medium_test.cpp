@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -15,7 +18,9 @@
 #include "tests/support/child_process.h"
 #include "tests/support/cli_json.h"
 #include "tests/support/fake_medium.h"
+#include "tests/support/mount_tools.h"
 #include "tests/support/predicted_counts.h"
+#include "tests/support/scratch_dir.h"
 #include "tests/support/sector_counts.h"
 
 namespace {
@@ -328,6 +333,40 @@ TEST(FakeMediumCli, TheMapPutsTheDamageWhereItLies) {
     EXPECT_EQ(overwritten, run.result["overwrittenSectors"]);
     EXPECT_EQ(overwrittenWhereLost, overwritten);
   }
+}
+
+// A medium that writes into a small fast cache and then crawls gets the mark of the fall where
+// its cache ran full, in the JSON result and on the chart, which is well-formed SVG that renders.
+TEST(FakeMediumCli, AFallOfTheWriteSpeedIsMarkedWhereItHappened) {
+  if (std::string why = FakeMedium::WhyUnavailable(); !why.empty()) GTEST_SKIP() << why;
+  for (const char* tool : {"xmllint", "rsvg-convert"}) {
+    if (FindProgram(tool).empty()) GTEST_SKIP() << tool << " missing";
+  }
+  constexpr uint64_t MB = 1048576;
+  FakeMedium medium;
+  ASSERT_TRUE(medium.Attach({.claimedMB = 64}));
+  // The file system's records come first: the cache fills within the test data's 16th MByte.
+  ASSERT_TRUE(medium.Control("slow-writes-after " + std::to_string(16 * MB) + " " +
+                             std::to_string(20 * MB)));
+  ScratchDir dir;
+  const std::string svg = dir.File("map.svg");
+  const CliRun run = RunCli(medium, {"--size", "40", "--map", svg});
+  EXPECT_EQ(run.status, kExitNoError) << run.text;
+  ASSERT_TRUE(run.result["writeSpeedFallAtMB"].is_number()) << run.result.dump();
+  EXPECT_GE(run.result["writeSpeedFallAtMB"].get<uint64_t>(), 15u);
+  EXPECT_LE(run.result["writeSpeedFallAtMB"].get<uint64_t>(), 16u);
+
+  const CommandResult parsed = RunCommand({"xmllint", "--noout", svg});
+  EXPECT_TRUE(parsed.succeeded) << parsed.output;
+  const CommandResult rendered = RunCommand({"rsvg-convert", "-o", dir.File("map.png"), svg});
+  EXPECT_TRUE(rendered.succeeded) << rendered.output;
+  EXPECT_GT(std::filesystem::file_size(dir.File("map.png")), 1000u);
+  std::ifstream file(svg);
+  const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  EXPECT_NE(
+      text.find("写入速度从 " + std::to_string(run.result["writeSpeedFallAtMB"].get<uint64_t>()) +
+                " MByte 起持续低于开始时的五分之一"),
+      std::string::npos);
 }
 
 // A medium that stops answering in the middle of a pass ends the run at once (exit 2), with the

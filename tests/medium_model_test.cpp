@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <sstream>
 #include <string>
@@ -180,3 +181,28 @@ TEST(MediumStatus, CountsTheBytesReadAndWrittenBySuccessfulRequests) {
 }
 
 }  // namespace
+
+namespace {
+
+// Seconds that `transfer` takes.
+template <typename Transfer>
+double SecondsOf(Transfer transfer) {
+  const auto start = std::chrono::steady_clock::now();
+  transfer();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+}  // namespace
+
+// A slow medium takes at least the time its rate gives; one with a fast cache only once the
+// cache is full. Only lower bounds: a busy machine may take longer.
+TEST(MediumSpeed, TransfersTakeTheTimeTheRatesGive) {
+  MediumModel medium(kClaimedSectors * kSector, kClaimedSectors * kSector, Storage::kWrap);
+  ASSERT_EQ(medium.Command("slow-writes-after 1024 51200"), "");  // 100 sectors a second
+  WriteAt(medium, 0, std::vector<uint8_t>(2 * kSector, 1));       // within the cache
+  EXPECT_GE(SecondsOf([&] { WriteAt(medium, 2 * kSector, std::vector<uint8_t>(5 * kSector, 1)); }),
+            0.05);
+  ASSERT_EQ(medium.Command("rate 25600"), "");  // 50 sectors a second, both ways
+  EXPECT_GE(SecondsOf([&] { ReadAt(medium, 0, 5 * kSector); }), 0.1);
+  EXPECT_NE(medium.Command("slow-writes-after 0 0"), "");
+}

@@ -1,9 +1,11 @@
 #include "tests/fake_medium/medium_model.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
+#include <thread>
 #include <vector>
 
 #include "tests/fake_medium/flat_store.h"
@@ -63,6 +65,9 @@ const char* MediumModel::Usage() {
          "  read-error START END      reads that touch [START, END) fail with EIO; each such\n"
          "                            command adds a range to those before\n"
          "  write-error START END     writes that touch [START, END) fail with EIO; the same\n"
+         "  rate BYTES_PER_SECOND     every read and write goes at most this fast (0: no limit)\n"
+         "  slow-writes-after BYTES BYTES_PER_SECOND\n"
+         "                            once BYTES more were written, writes go at most this fast\n"
          "  disconnect-after BYTES    once BYTES more bytes are read or written, every request\n"
          "                            (and the one that would pass the limit) fails with EIO\n"
          "  disconnect                every request fails with EIO from now on\n"
@@ -75,6 +80,12 @@ bool MediumModel::AnyMeets(const std::vector<Range>& ranges, uint64_t position, 
     if (range.Meets(position, size)) return true;
   }
   return false;
+}
+
+void MediumModel::Throttle(size_t size, uint64_t bytesPerSecond) {
+  if (bytesPerSecond == 0) return;
+  std::this_thread::sleep_for(std::chrono::nanoseconds(
+      static_cast<int64_t>(static_cast<double>(size) * 1e9 / static_cast<double>(bytesPerSecond))));
 }
 
 bool MediumModel::Transfer(size_t size, uint64_t* direction) {
@@ -92,6 +103,7 @@ int MediumModel::Read(uint64_t position, size_t size, uint8_t* data, size_t* don
   size = static_cast<size_t>(std::min<uint64_t>(size, claimedBytes_ - position));
   if (AnyMeets(readErrors_, position, size)) return EIO;
   if (!Transfer(size, &read_)) return EIO;
+  Throttle(size, rate_);
   store_->Read(position, size, data);
   for (auto flip = flips_.lower_bound(position);
        flip != flips_.end() && flip->first < position + size; ++flip) {
@@ -108,6 +120,8 @@ int MediumModel::Write(uint64_t position, size_t size, const uint8_t* data, size
   size = static_cast<size_t>(std::min<uint64_t>(size, claimedBytes_ - position));
   if (AnyMeets(writeErrors_, position, size)) return EIO;
   if (!Transfer(size, &written_)) return EIO;
+  const bool slow = slowWritesAfter_ && written_ > *slowWritesAfter_;
+  Throttle(size, slow && (rate_ == 0 || slowWriteRate_ < rate_) ? slowWriteRate_ : rate_);
   store_->Write(position, size, data);
   RecordWrite(position, size, data);
   *done = size;
@@ -148,6 +162,12 @@ std::string MediumModel::Command(const std::string& line) {
   } else if ((verb == "read-error" || verb == "write-error") && expect(2)) {
     if (numbers[0] >= numbers[1]) return verb + " needs START < END";
     (verb == "read-error" ? readErrors_ : writeErrors_).push_back(Range{numbers[0], numbers[1]});
+  } else if (verb == "rate" && expect(1)) {
+    rate_ = numbers[0];
+  } else if (verb == "slow-writes-after" && expect(2)) {
+    if (numbers[1] == 0) return "slow-writes-after needs a rate above 0";
+    slowWritesAfter_ = written_ + numbers[0];
+    slowWriteRate_ = numbers[1];
   } else if (verb == "disconnect-after" && expect(1)) {
     disconnectAt_ = transferred_ + numbers[0];
   } else if (verb == "disconnect" && expect(0)) {

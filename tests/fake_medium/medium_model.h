@@ -78,7 +78,15 @@ class MediumModel {
   std::map<uint64_t, uint8_t> flips_;  // position -> bits inverted on every read
   // Any number of ranges each; an empty list fails nothing.
   std::vector<Range> readErrors_, writeErrors_;
+  // Throttles a transfer of `size` bytes to `bytesPerSecond` (0: as fast as it comes).
+  static void Throttle(size_t size, uint64_t bytesPerSecond);
+
   std::optional<uint64_t> disconnectAt_;  // the transfer count at which it disconnects
+  uint64_t rate_ = 0;                     // bytes a second every transfer takes at most; 0: any
+  // Writes once this many bytes were written go at slowWriteRate_ bytes a second, as a medium
+  // whose fast cache is full; none: never.
+  std::optional<uint64_t> slowWritesAfter_;
+  uint64_t slowWriteRate_ = 0;
   bool disconnected_ = false;
   uint64_t transferred_ = 0;         // bytes read and written by requests that succeeded
   uint64_t read_ = 0, written_ = 0;  // of them, read and written

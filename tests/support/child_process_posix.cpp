@@ -14,17 +14,16 @@
 
 namespace {
 
-// Reads what arrives on `fds` until every one of them is at its end.
+// Reads what arrives on `fds` until every one of them is at its end. Only a descriptor that has
+// something to give is read, so that a child filling one pipe never waits for a read of another.
 void Drain(const std::vector<int>& fds, const std::vector<std::string*>& into) {
   std::vector<bool> open(fds.size(), true);
   for (size_t left = fds.size(); left > 0;) {
-    std::vector<pollfd> waiting;
-    for (size_t i = 0; i < fds.size(); ++i) {
-      if (open[i]) waiting.push_back({fds[i], POLLIN, 0});
-    }
+    std::vector<pollfd> waiting(fds.size());
+    for (size_t i = 0; i < fds.size(); ++i) waiting[i] = {open[i] ? fds[i] : -1, POLLIN, 0};
     if (poll(waiting.data(), waiting.size(), -1) < 0) continue;
     for (size_t i = 0; i < fds.size(); ++i) {
-      if (!open[i]) continue;
+      if (!open[i] || waiting[i].revents == 0) continue;
       char buffer[4096];
       const ssize_t got = read(fds[i], buffer, sizeof buffer);
       if (got > 0) {
