@@ -10,6 +10,7 @@ inline constexpr int IDCANCEL = 2;
 
 // Menus, strings, icons and dialogs.
 inline constexpr int IDM_ABOUTBOX = 0x10;
+inline constexpr int IDM_RUN_CHART = 0x20;  // the progress dialog's chart of the run by position
 inline constexpr int IDD_ABOUTBOX = 100;
 inline constexpr int IDD_MAIN_DIALOG = 102;
 inline constexpr int IDI_MAIN_ICON = 128;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cwchar>
+#include <iterator>
 
 #include "engine/session.h"
 #include "platform/text.h"
@@ -119,7 +120,8 @@ class ChartBuilder {
   void PositionAxis() {
     chart_.lines.push_back({{{kPlotLeft, kPlotBottom}, {kPlotRight, kPlotBottom}}, kInk, 1});
     const double span = static_cast<double>(sizeMB_) / unitMB_;
-    const double step = TickStep(span > 0 ? span : 1, 8);
+    // Whole MByte below a GByte: a slice is never less.
+    const double step = std::max(inGB_ ? 0.0 : 1.0, TickStep(span > 0 ? span : 1, 8));
     for (double tick = 0; tick <= span + step / 1000; tick += step) {
       const double x = X(tick * unitMB_);
       chart_.lines.push_back({{{x, kPlotBottom}, {x, kPlotBottom + 4}}, kInk, 1});
@@ -153,22 +155,38 @@ class ChartBuilder {
     Curve(ReadSpeedOf, kReadColor);
   }
 
-  // Each slice stacks its classes from the top by their share of its sectors.
+  // Each slice stacks its classes from the top by their share of its sectors; a class found at
+  // all takes a fifth of the strip at least, so that one damaged sector among thousands shows.
   void Strip() {
+    constexpr double kLeast = kStripHeight / 5;
+    constexpr size_t kCount = std::size(kClasses);
     for (size_t i = 0; i < slices_; ++i) {
       const SliceRecord& s = map_.slice[i];
       const uint64_t startMB = i * map_.sliceMB;
       const uint64_t endMB = std::min(sizeMB_, startMB + map_.sliceMB);
       const double left = X(static_cast<double>(startMB)), right = X(static_cast<double>(endMB));
       const double sectors = static_cast<double>((endMB - startMB) * 2048);
-      double counted = 0, top = kStripTop;
-      for (const ClassStyle& style : kClasses) {
-        const double count =
-            style.count ? static_cast<double>(s.*style.count) : std::max(0.0, sectors - counted);
-        counted += count;
-        if (count <= 0) continue;
-        const double height = kStripHeight * std::min(1.0, count / sectors);
-        chart_.rects.push_back({left, top, right - left, height, style.color});
+      double counts[kCount];
+      double counted = 0;
+      for (size_t c = 0; c < kCount; ++c) {
+        counts[c] = kClasses[c].count ? static_cast<double>(s.*kClasses[c].count)
+                                      : std::max(0.0, sectors - counted);
+        counted += counts[c];
+      }
+      // The intact share (the first) gives up what the others need to show.
+      double heights[kCount];
+      double others = 0;
+      for (size_t c = 1; c < kCount; ++c) {
+        heights[c] = counts[c] > 0 ? std::max(kLeast, kStripHeight * counts[c] / sectors) : 0;
+        others += heights[c];
+      }
+      const double scale = others > kStripHeight ? kStripHeight / others : 1;
+      heights[0] = counts[0] > 0 ? kStripHeight - std::min(others, kStripHeight) : 0;
+      double top = kStripTop;
+      for (size_t c = 0; c < kCount; ++c) {
+        const double height = c == 0 ? heights[c] : heights[c] * scale;
+        if (height <= 0) continue;
+        chart_.rects.push_back({left, top, right - left, height, kClasses[c].color});
         top += height;
       }
     }
@@ -191,14 +209,17 @@ class ChartBuilder {
   void Legend() {
     double x = kPlotLeft;
     double y = kLegendTop;
+    // An entry: its swatch, its name (a Chinese character is about as wide as the font is
+    // high) and a gap; a line full, the next begins below.
     auto entry = [&](const wchar_t* name, auto&& swatch) {
-      if (x > kPlotRight - 120) {
+      const double width = 22 + kTextSize * static_cast<double>(std::wcslen(name)) + 16;
+      if (x + width > kPlotRight) {
         x = kPlotLeft;
         y += 24;
       }
       swatch(x, y);
       chart_.texts.push_back({{x + 22, y + 4}, name, TextAnchor::kStart, kTextSize, kInk});
-      x += 24 + 14 * static_cast<double>(std::wcslen(name)) + 18;
+      x += width;
     };
     for (const auto& [text, color] :
          {std::pair{kWriteSpeed, kWriteColor}, {kReadSpeed, kReadColor}}) {

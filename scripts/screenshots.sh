@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Takes the screenshots of the dialogs under docs/screenshots/: the Qt dialogs from the real
 # widgets on the offscreen platform, driven through a write test and a verify test on real
-# files; and the Win32 dialogs of kestrum.exe under Wine on a virtual X display, driven through
-# a write test by their GUI test.
+# files, and the chart of a whole run on them and (as root, with FUSE and loop devices) on a
+# fake medium that drops what lies past its real size; and the Win32 dialogs and chart of
+# kestrum.exe under Wine on a virtual X display, driven through a write and a verify test by
+# their GUI test.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/install-packages.sh

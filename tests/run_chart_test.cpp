@@ -122,15 +122,18 @@ TEST_F(RunChart, ShowsGBytesAndTheShareOfEachClass) {
   RunMap map;
   map.Plan(2048);                                                 // four MByte a slice
   map.slice[0] = {4, 40, 4, 40, 4 * 2048 - 2048, 2048, 0, 0, 0};  // a quarter overwritten
+  map.slice[1] = {4, 40, 4, 40, 4 * 2048 - 1, 0, 0, 1, 0};         // one corrupted sector
   const Chart chart = DrawRunChart(map, 2048, kFrequency);
   EXPECT_TRUE(HasText(chart, L"位置 (GByte)"));
   EXPECT_TRUE(HasText(chart, L"2"));
   EXPECT_EQ(chart.writeSpeedFallMB, std::nullopt);
-  double overwritten = 0, unread = 0;
+  double overwritten = 0, corrupted = 0, unread = 0;
   for (const ChartRect& r : chart.rects) {
     if (r.fill.red == 0xf0) overwritten += r.height;
+    if (r.fill.red == 0xd6 && r.width < 10) corrupted += r.height;
     if (r.fill.red == 0xe4 && r.width < 10) unread += r.width;
   }
   EXPECT_DOUBLE_EQ(overwritten, 22.0 / 4 + 12);  // the quarter of the slice, and the legend's
+  EXPECT_DOUBLE_EQ(corrupted, 22.0 / 5);         // one sector shows: a fifth of the strip
   EXPECT_GT(unread, 690);                        // all the rest
 }

@@ -10,6 +10,8 @@
 #include "resources/dialog_templates.h"
 #include "ui/dialog_controls.h"
 
+struct Chart;
+
 // What a window tells its dialog.
 class DialogEvents {
  public:
@@ -34,9 +36,24 @@ class DialogWindow : public DialogControls, public NotifyTarget {
   // the id.
   virtual unsigned SetTimer(unsigned timerId, int milliseconds) = 0;
   // Adds `text` (its mnemonic after '&') to the window's menu: the system menu where the system
-  // gives dialogs one, else a context menu. Choosing it calls OnClicked(id).
-  virtual void AddMenuItem(int id, const wchar_t* text) = 0;
+  // gives dialogs one, else a context menu. Choosing it, or pressing Ctrl and `controlKey` (an
+  // upper-case letter; 0 for none) anywhere in the window, calls OnClicked(id).
+  virtual void AddMenuItem(int id, const wchar_t* text, wchar_t controlKey) = 0;
 };
+
+// A window of its own beside a dialog that shows a chart (results/run_chart.h), drawn with the
+// toolkit's painter and scaled to the window. It goes away with the dialog that owns it.
+class ChartWindow {
+ public:
+  virtual ~ChartWindow() = default;
+  // Shows the window with `chart` and `caption`, raised to the front.
+  virtual void Show(const Chart& chart, const wchar_t* caption) = 0;
+  // Replaces the picture, where the window is shown.
+  virtual void Update(const Chart& chart) = 0;
+};
+
+// A chart window owned by `owner`'s window, not shown yet.
+std::unique_ptr<ChartWindow> CreateChartWindow(DialogWindow& owner);
 
 // Builds the window of `dialogTemplate`, which reports to `events`; `parent` is the window of
 // the dialog that opens it, or null.

@@ -35,7 +35,7 @@ constexpr ControlText kLanguageTexts[] = {
 }  // namespace
 
 CKestrumDlg::CKestrumDlg() : DialogBase(kMainDialogTemplate, nullptr) {
-  Window().AddMenuItem(IDM_ABOUTBOX, kAboutItemText);
+  Window().AddMenuItem(IDM_ABOUTBOX, kAboutItemText, 0);
 }
 
 void CKestrumDlg::OnInitDialog() {

@@ -2,6 +2,7 @@
 
 #include "engine/session.h"
 #include "resources/resource_ids.h"
+#include "results/run_chart.h"
 
 namespace {
 
@@ -12,11 +13,13 @@ constexpr TextPair kCaption = {L"Kestrum | 执行中", L"Kestrum | 執行中"};
 constexpr TextPair kCopyText = {L"复制到剪切板", L"複製到剪切板"};
 constexpr TextPair kWriteGroupText = {L"写入", L"寫入"};
 constexpr TextPair kVerifyGroupText = {L"测试", L"測試"};
+constexpr TextPair kChartItemText = {L"按位置的速度和状态...(&M)", L"按位置的速度和狀態...(&M)"};
 
 }  // namespace
 
-CProgressDialog::CProgressDialog(DialogBase* parent)
-    : DialogBase(kProgressDialogTemplate, parent) {}
+CProgressDialog::CProgressDialog(DialogBase* parent) : DialogBase(kProgressDialogTemplate, parent) {
+  Window().AddMenuItem(IDM_RUN_CHART, PickText(kChartItemText), L'M');
+}
 
 void CProgressDialog::OnInitDialog() {
   for (int id : {IDC_WRITE_AMOUNT, IDC_WRITE_TIME, IDC_WRITE_SPEED, IDC_VERIFY_AMOUNT,
@@ -39,15 +42,27 @@ void CProgressDialog::OnInitDialog() {
 
 void CProgressDialog::OnClicked(int id) {
   if (id == IDC_COPY) OnCopyToClipboard(state_);
+  if (id == IDM_RUN_CHART) ShowChart();
 }
 
-void CProgressDialog::OnTimer(unsigned) { UpdateProgress(state_, run_.View()); }
+void CProgressDialog::OnTimer(unsigned) {
+  UpdateProgress(state_, run_.View());
+  if (chart_) chart_->Update(DrawCurrentRunChart());
+}
+
+void CProgressDialog::ShowChart() {
+  if (!chart_) chart_ = CreateChartWindow(Window());
+  chart_->Show(DrawCurrentRunChart(), ChartTitle());
+}
 
 void CProgressDialog::OnMessage(unsigned message) {
   if (message == WM_TEST_NOTIFY) Finish();
 }
 
-void CProgressDialog::Finish() { OnTestNotify(state_, run_.Finish()); }
+void CProgressDialog::Finish() {
+  OnTestNotify(state_, run_.Finish());
+  if (chart_) chart_->Update(DrawCurrentRunChart());
+}
 
 void CProgressDialog::OnOK() {
   if (state_.finished) EndDialog(IDOK);

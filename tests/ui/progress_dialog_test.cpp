@@ -7,7 +7,9 @@
 
 #include <unistd.h>
 
+#include <QContextMenuEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QtTest>
@@ -283,6 +285,77 @@ class ProgressDialogTest : public DialogTestCase {
         QCOMPARE(Text(run, "IDC_RESULT_TEXT"), AsShown(expected));
         QCOMPARE(BarColor(run, "IDC_PROGRESS_BAR"), kErrorBar);
         QCOMPARE(TextBackgrounds(run, "IDC_RESULT_TEXT"), QStringList{"#ffcdcd"});
+        Click(run, "IDCANCEL");
+      };
+      QCOMPARE(DriveModalDialogs([&] { Click(main, "IDC_VERIFY"); }, {interact}), 1);
+    });
+  }
+
+  void theMenuOpensTheChartOfTheRunInEitherLanguage_data() {
+    QTest::addColumn<int>("language");
+    QTest::newRow("simplified") << 0;
+    QTest::newRow("traditional") << 1;
+  }
+
+  void theMenuOpensTheChartOfTheRunInEitherLanguage() {
+    QFETCH(int, language);
+    const bool simplified = language == 0;
+    ScratchDir dir;
+    WritePatternFile(dir.File("1.kst"), 0, 3);
+    FlipBits(dir.File("1.kst"), MB + 8, 0xFF);  // a corrupted sector in the second MByte
+    FakeDesktop desktop;
+    StandInVolume(5000, 7629);
+    WithMainDialog([&](QDialog* main) {
+      Click(main, simplified ? "IDC_LANGUAGE_0" : "IDC_LANGUAGE_1");
+      ChooseFolder(desktop, main, dir.path());
+      auto interact = [&](QDialog* run) {
+        QVERIFY(WaitUntilFinished(run));
+        QStringList items;
+        QTimer menuPoll;
+        QObject::connect(&menuPoll, &QTimer::timeout, [&] {
+          auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+          if (menu == nullptr) return;
+          menuPoll.stop();
+          for (QAction* action : menu->actions()) items << action->text();
+          QTest::keyClick(menu, Qt::Key_M);  // the item's mnemonic
+          if (menu->isVisible()) menu->close();
+        });
+        menuPoll.start(5);
+        const QPoint where(5, 5);
+        QContextMenuEvent event(QContextMenuEvent::Mouse, where, run->mapToGlobal(where));
+        QApplication::sendEvent(run, &event);
+        menuPoll.stop();
+        QCOMPARE(items, QStringList{simplified ? QStringLiteral("按位置的速度和状态...(&M)")
+                                               : QStringLiteral("按位置的速度和狀態...(&M)")});
+
+        auto* chart = run->findChild<QWidget*>("IDD_RUN_CHART");
+        QVERIFY(chart != nullptr);
+        QVERIFY(chart->isVisible());
+        QVERIFY(chart->isWindow());
+        QCOMPARE(chart->windowTitle(), simplified ? QStringLiteral("按位置的速度和扇区状态")
+                                                  : QStringLiteral("按位置的速度和扇區狀態"));
+        const QStringList texts = chart->property("chartTexts").toStringList();
+        const std::pair<const char*, const char*> legend[] = {
+            {"读取速度", "讀取速度"}, {"已损坏", "已損壞"}, {"尚未读取", "尚未讀取"}};
+        for (const auto& [simple, traditional] : legend) {
+          const QString expected = QString::fromUtf8(simplified ? simple : traditional);
+          QVERIFY2(texts.contains(expected), qPrintable(texts.join('|')));
+        }
+        QVERIFY(texts.contains("位置 (MByte)"));
+        // The run's three slices: a point each on the read curve; nothing was written.
+        const RunMap map = CopyRunMap();
+        QCOMPARE(map.slices, size_t{3});
+        QCOMPARE(map.slice[1].corrupted, uint64_t{1});
+        QVERIFY(chart->property("chartLinePoints").toList().contains(3));
+        QVERIFY(!chart->property("writeSpeedFallMB").isValid());
+
+        // Closed, Ctrl+M in the dialog brings it back.
+        chart->close();
+        QVERIFY(!chart->isVisible());
+        run->activateWindow();  // a shortcut belongs to the active window
+        QVERIFY(QTest::qWaitForWindowActive(run));
+        QTest::keyClick(run, Qt::Key_M, Qt::ControlModifier);
+        QVERIFY(chart->isVisible());
         Click(run, "IDCANCEL");
       };
       QCOMPARE(DriveModalDialogs([&] { Click(main, "IDC_VERIFY"); }, {interact}), 1);

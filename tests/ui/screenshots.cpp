@@ -15,6 +15,7 @@
 #include "platform/volume.h"
 #include "target/kst_files.h"
 #include "target/target_status.h"
+#include "tests/support/fake_medium.h"
 #include "tests/support/pattern_files.h"
 #include "tests/ui/fake_desktop.h"
 #include "tests/ui/modal_driver.h"
@@ -35,6 +36,22 @@ void Click(QWidget* dialog, const char* name) {
 
 bool Finished(QWidget* dialog) {
   return dialog->findChild<QPushButton*>("IDCANCEL")->text() == QStringLiteral("OK");
+}
+
+// A write test over all free space of the target chosen in `main`; once it is over, its chart
+// (opened with Ctrl+M) is saved as `name`.
+void SaveChartOfAWholeRun(QDialog* main, const QDir& output, const char* name) {
+  QTest::mouseClick(main->findChild<QWidget*>("IDC_ALL_SPACE"), Qt::LeftButton);
+  WithModalDialog([&] { Click(main, "IDC_WRITE_VERIFY"); },
+                  [&](QDialog* progress) {
+                    WaitFor([&] { return Finished(progress); });
+                    QTest::keyClick(progress, Qt::Key_M, Qt::ControlModifier);
+                    QWidget* chart = progress->findChild<QWidget*>("IDD_RUN_CHART");
+                    WaitFor([&] { return chart != nullptr && chart->isVisible(); });
+                    Save(chart, output, name);
+                    Click(progress, "IDCANCEL");
+                    WaitFor([&] { return !progress->isVisible(); });
+                  });
 }
 
 // A medium of 7629 MByte of which `freeMB` are free.
@@ -119,6 +136,28 @@ int main(int argc, char* argv[]) {
                                       Save(progress, output, "progress-report");
                                       Click(progress, "IDCANCEL");
                                     });
+
+                    // The chart of a whole run on a sound medium (the scratch directory's), and
+                    // of a fake that drops what lies past its real size.
+                    for (const auto& entry : std::filesystem::directory_iterator(target)) {
+                      std::filesystem::remove(entry.path());
+                    }
+                    StandInVolume(512);
+                    Click(main, "IDC_REFRESH");
+                    SaveChartOfAWholeRun(main, output, "chart-sound");
+                    if (const std::string why = FakeMedium::WhyUnavailable(); !why.empty()) {
+                      std::fprintf(stderr, "no chart of a fake medium: %s\n", why.c_str());
+                    } else {
+                      FakeMedium medium;
+                      if (medium.Attach({.claimedMB = 2048,
+                                         .realMB = 768,
+                                         .storage = FakeMedium::Storage::kDropReadZeros})) {
+                        SetVolumeSpaceQueryForTesting({});
+                        desktop.nextFolders.push_back(QString::fromStdString(medium.root()));
+                        Click(main, "IDC_SELECT_PATH");
+                        SaveChartOfAWholeRun(main, output, "chart-drop-fake");
+                      }
+                    }
                     QTest::keyClick(main, Qt::Key_Escape);
                   });
   return 0;

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "resources/resource_ids.h"
@@ -68,6 +69,7 @@ bool ClassIs(HWND window, const wchar_t* name) {
 
 struct WindowQuery {
   DWORD process;
+  std::wstring className;
   std::wstring caption;
   std::vector<HWND> skip;
   HWND found = nullptr;
@@ -77,7 +79,8 @@ BOOL CALLBACK MatchWindow(HWND window, LPARAM parameter) {
   auto* query = reinterpret_cast<WindowQuery*>(parameter);
   DWORD process = 0;
   GetWindowThreadProcessId(window, &process);
-  if (process != query->process || !IsWindowVisible(window) || !ClassIs(window, L"#32770")) {
+  if (process != query->process || !IsWindowVisible(window) ||
+      !ClassIs(window, query->className.c_str())) {
     return TRUE;
   }
   for (HWND skipped : query->skip) {
@@ -88,17 +91,22 @@ BOOL CALLBACK MatchWindow(HWND window, LPARAM parameter) {
   return FALSE;
 }
 
-// Waits for a visible dialog of `process` with `caption` (any caption when empty) that is not
-// one of `skip`. Null when none came.
-HWND WaitForDialog(DWORD process, const std::wstring& caption, std::vector<HWND> skip = {}) {
+// Waits for a visible top-level window of `process` of the class `className` with `caption`
+// (any caption when empty) that is not one of `skip`. Null when none came.
+HWND WaitForWindow(DWORD process, const std::wstring& className, const std::wstring& caption,
+                   std::vector<HWND> skip = {}) {
   for (int waited = 0; waited < kWaitMilliseconds; waited += 50) {
-    WindowQuery query{process, caption, skip};
+    WindowQuery query{process, className, caption, skip};
     EnumWindows(MatchWindow, reinterpret_cast<LPARAM>(&query));
     if (query.found != nullptr) return query.found;
     Sleep(50);
   }
-  Fail(L"no dialog '" + caption + L"' came");
+  Fail(L"no window '" + caption + L"' came");
   return nullptr;
+}
+
+HWND WaitForDialog(DWORD process, const std::wstring& caption, std::vector<HWND> skip = {}) {
+  return WaitForWindow(process, L"#32770", caption, std::move(skip));
 }
 
 bool WaitUntil(const std::function<bool()>& holds) {
@@ -277,6 +285,23 @@ void Run(const std::wstring& program, const std::wstring& target, const std::wst
           Fail(L"the bar of a run that found damage is not in its error state");
         }
         Screenshot(progress, shots, L"windows-progress-report");
+        // The chart of the run hangs in the system menu; Ctrl+M brings it back once closed.
+        PostMessageW(progress, WM_SYSCOMMAND, IDM_RUN_CHART, 0);
+        if (HWND chart = WaitForWindow(process, L"KestrumRunChart", L"按位置的速度和扇区状态")) {
+          Screenshot(chart, shots, L"windows-run-chart");
+          SendMessageW(chart, WM_CLOSE, 0, 0);
+          if (IsWindowVisible(chart)) Fail(L"the chart window stays after it was closed");
+          SetForegroundWindow(progress);
+          for (const auto& [key, flags] : {std::pair<BYTE, DWORD>{VK_CONTROL, 0},
+                                           {'M', 0},
+                                           {'M', KEYEVENTF_KEYUP},
+                                           {VK_CONTROL, KEYEVENTF_KEYUP}}) {
+            keybd_event(key, 0, flags, 0);
+          }
+          if (!WaitUntil([&] { return IsWindowVisible(chart) != FALSE; })) {
+            Fail(L"Ctrl+M does not bring the chart window back");
+          }
+        }
         Click(progress, IDCANCEL);
       }
     }

@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
+#include <QShortcut>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTimer>
@@ -81,7 +82,7 @@ class QtDialogWindow : public QDialog, public DialogWindow {
   int RunModal() override;
   void SetCaption(const wchar_t* text) override;
   unsigned SetTimer(unsigned timerId, int milliseconds) override;
-  void AddMenuItem(int id, const wchar_t* text) override;
+  void AddMenuItem(int id, const wchar_t* text, wchar_t controlKey) override;
 
   // DialogControls.
   void SetText(int id, const wchar_t* text) override;
@@ -118,7 +119,12 @@ class QtDialogWindow : public QDialog, public DialogWindow {
   std::map<int, QWidget*> controls_;
   std::map<unsigned, QTimer*> timers_;
   std::set<int> highlighted_;  // text boxes drawn on light red
-  std::vector<std::pair<int, QString>> menuItems_;
+  struct MenuItem {
+    int id;
+    QString text;
+    QKeySequence shortcut;  // empty for none
+  };
+  std::vector<MenuItem> menuItems_;
   QWidget* firstTabStop_ = nullptr;
   int unitX_ = 1;  // average character width of the dialog font, in pixels
   int unitY_ = 1;  // character height of the dialog font, in pixels
@@ -413,16 +419,24 @@ void QtDialogWindow::keyPressEvent(QKeyEvent* event) {
   QDialog::keyPressEvent(event);
 }
 
-void QtDialogWindow::AddMenuItem(int id, const wchar_t* text) {
-  menuItems_.emplace_back(id, QString::fromWCharArray(text));
+void QtDialogWindow::AddMenuItem(int id, const wchar_t* text, wchar_t controlKey) {
+  QKeySequence shortcut;
+  if (controlKey != 0) {
+    shortcut = QKeySequence(QKeyCombination(Qt::ControlModifier, static_cast<Qt::Key>(controlKey)));
+    auto* key = new QShortcut(shortcut, this);  // the dialog owns it
+    connect(key, &QShortcut::activated, this, [this, id] { events_.OnClicked(id); });
+  }
+  menuItems_.push_back({id, QString::fromWCharArray(text), shortcut});
 }
 
 void QtDialogWindow::contextMenuEvent(QContextMenuEvent* event) {
   // Dialogs here have no system menu of their own: their items sit in the context menu.
   if (menuItems_.empty()) return QDialog::contextMenuEvent(event);
   QMenu menu(this);
-  for (const auto& [id, text] : menuItems_) {
-    menu.addAction(text, this, [this, id = id] { events_.OnClicked(id); });
+  for (const MenuItem& item : menuItems_) {
+    QAction* action =
+        menu.addAction(item.text, this, [this, id = item.id] { events_.OnClicked(id); });
+    action->setShortcut(item.shortcut);  // shown beside the item; the dialog's QShortcut acts
   }
   menu.exec(event->globalPos());
 }

@@ -36,7 +36,12 @@ class Win32DialogWindow : public DialogWindow {
     ::SetTimer(window_, timerId, static_cast<UINT>(milliseconds), nullptr);
     return timerId;
   }
-  void AddMenuItem(int id, const wchar_t* text) override { menuItems_.emplace_back(id, text); }
+  void AddMenuItem(int id, const wchar_t* text, wchar_t controlKey) override {
+    menuItems_.push_back({id, text, controlKey});
+  }
+
+  // Takes a key pressed in this dialog that is a menu item's shortcut, and chooses the item.
+  bool TakeShortcut(const MSG& message);
 
   // DialogControls.
   void SetText(int id, const wchar_t* text) override { SetDlgItemTextW(window_, id, text); }
@@ -79,17 +84,51 @@ class Win32DialogWindow : public DialogWindow {
   DialogEvents& events_;
   Win32DialogWindow* parent_;
   HWND window_ = nullptr;
-  std::vector<std::pair<int, std::wstring>> menuItems_;
+  struct MenuItem {
+    int id;
+    std::wstring text;
+    wchar_t controlKey;  // 0 for none
+  };
+  std::vector<MenuItem> menuItems_;
   std::set<int> highlighted_;  // text boxes whose characters stand on light red
 };
 
+// The dialogs running modally on this thread, the innermost last: the dialog manager's own loop
+// hands each message to the message filter before the dialog sees it, and the filter gives the
+// dialogs' menu shortcuts their keys.
+std::vector<Win32DialogWindow*> runningDialogs;
+
+LRESULT CALLBACK ShortcutFilter(int code, WPARAM wParam, LPARAM lParam) {
+  if (code == MSGF_DIALOGBOX && !runningDialogs.empty() &&
+      runningDialogs.back()->TakeShortcut(*reinterpret_cast<MSG*>(lParam))) {
+    return TRUE;
+  }
+  return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
 int Win32DialogWindow::RunModal() {
   const std::vector<WORD> memory = BuildDialogTemplate(template_);
+  runningDialogs.push_back(this);
+  HHOOK filter = SetWindowsHookExW(WH_MSGFILTER, ShortcutFilter, nullptr, GetCurrentThreadId());
   const INT_PTR result = DialogBoxIndirectParamW(
       GetModuleHandleW(nullptr), reinterpret_cast<const DLGTEMPLATE*>(memory.data()),
       parent_ != nullptr ? parent_->window_ : nullptr, DialogProc, reinterpret_cast<LPARAM>(this));
+  if (filter != nullptr) UnhookWindowsHookEx(filter);
+  runningDialogs.pop_back();
   window_ = nullptr;
   return static_cast<int>(result);
+}
+
+bool Win32DialogWindow::TakeShortcut(const MSG& message) {
+  if (message.message != WM_KEYDOWN || (GetKeyState(VK_CONTROL) & 0x8000) == 0) return false;
+  if (message.hwnd != window_ && !IsChild(window_, message.hwnd)) return false;
+  for (const MenuItem& item : menuItems_) {
+    if (item.controlKey != 0 && message.wParam == static_cast<WPARAM>(item.controlKey)) {
+      events_.OnClicked(item.id);
+      return true;
+    }
+  }
+  return false;
 }
 
 INT_PTR CALLBACK Win32DialogWindow::DialogProc(HWND window, UINT message, WPARAM wParam,
@@ -116,8 +155,11 @@ void Win32DialogWindow::OnInitDialog() {
   if (!menuItems_.empty()) {
     HMENU menu = GetSystemMenu(window_, FALSE);
     AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
-    for (const auto& [id, text] : menuItems_) {
-      AppendMenuW(menu, MF_STRING, static_cast<UINT_PTR>(id), text.c_str());
+    for (const MenuItem& item : menuItems_) {
+      // The shortcut stands right of the text, as menus show one.
+      std::wstring text = item.text;
+      if (item.controlKey != 0) text += std::wstring(L"\tCtrl+") + item.controlKey;
+      AppendMenuW(menu, MF_STRING, static_cast<UINT_PTR>(item.id), text.c_str());
     }
   }
   events_.OnInitDialog();
@@ -146,9 +188,9 @@ INT_PTR Win32DialogWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       events_.OnCancel();
       return TRUE;
     case WM_SYSCOMMAND:
-      for (const auto& item : menuItems_) {
-        if ((wParam & 0xFFF0) == static_cast<WPARAM>(item.first)) {
-          events_.OnClicked(item.first);
+      for (const MenuItem& item : menuItems_) {
+        if ((wParam & 0xFFF0) == static_cast<WPARAM>(item.id)) {
+          events_.OnClicked(item.id);
           return TRUE;
         }
       }
