@@ -14,6 +14,8 @@ void CheckBlock(uint64_t offset) {
 
 void CheckSectors(const Sector* sectors, size_t count, uint64_t offset) {
   const PatternKernels& kernels = Kernels();
+  // The sectors lie in one MByte, and so in one slice.
+  SliceRecord& slice = TestSession.runMap.At(offset);
   for (size_t i = 0; i < count;) {
     // Intact sectors are found many at a time and then counted one by one, each under the
     // lock as every sector is; the rest go through the full classification.
@@ -21,7 +23,7 @@ void CheckSectors(const Sector* sectors, size_t count, uint64_t offset) {
     for (size_t k = 0; k < intact; ++k) {
       std::lock_guard<std::mutex> guard(TestSession.lock);
       ++TestSession.progress.okSectors;
-      ++TestSession.runMap.At(offset).ok;
+      ++slice.ok;
     }
     i += intact;
     if (i < count) {

@@ -12,7 +12,8 @@
 // Checks the 2048 sectors of IoBuffer; sector i lies at absolute offset `offset` + 512 * i.
 void CheckBlock(uint64_t offset);
 
-// Checks `count` sectors from `sectors` on; sector i lies at absolute offset `offset` + 512 * i.
+// Checks `count` sectors from `sectors` on, all of one MByte; sector i lies at absolute offset
+// `offset` + 512 * i.
 void CheckSectors(const Sector* sectors, size_t count, uint64_t offset);
 
 // Classifies one sector at absolute `offset` and counts it.
