@@ -221,10 +221,9 @@ class ChartBuilder {
       chart_.texts.push_back({{x + 22, y + 4}, name, TextAnchor::kStart, kTextSize, kInk});
       x += width;
     };
-    for (const auto& [text, color] :
-         {std::pair{kWriteSpeed, kWriteColor}, {kReadSpeed, kReadColor}}) {
-      entry(PickText(text), [&](double left, double middle) {
-        chart_.lines.push_back({{{left, middle}, {left + 16, middle}}, color, 2});
+    for (const auto& curve : {std::pair{kWriteSpeed, kWriteColor}, {kReadSpeed, kReadColor}}) {
+      entry(PickText(curve.first), [&](double left, double middle) {
+        chart_.lines.push_back({{{left, middle}, {left + 16, middle}}, curve.second, 2});
       });
     }
     for (const ClassStyle& style : kClasses) {

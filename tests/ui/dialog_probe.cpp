@@ -1,9 +1,11 @@
 #include "tests/ui/dialog_probe.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -156,4 +158,22 @@ void DialogTestCase::cleanup() {
   const QStringList open = OpenWindows();
   ResetSession();
   QVERIFY2(open.isEmpty(), qPrintable("still open: " + open.join(", ")));
+}
+
+QStringList ChooseFromContextMenu(QWidget* dialog, Qt::Key mnemonic) {
+  QStringList items;
+  QTimer menuPoll;
+  QObject::connect(&menuPoll, &QTimer::timeout, [&] {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (menu == nullptr) return;
+    menuPoll.stop();
+    for (QAction* action : menu->actions()) items << action->text();
+    QTest::keyClick(menu, mnemonic);
+    if (menu->isVisible()) menu->close();
+  });
+  menuPoll.start(5);
+  const QPoint where(5, 5);
+  QContextMenuEvent event(QContextMenuEvent::Mouse, where, dialog->mapToGlobal(where));
+  QApplication::sendEvent(dialog, &event);
+  return items;
 }

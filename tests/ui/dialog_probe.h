@@ -80,3 +80,7 @@ QString AsShown(const QString& text);
 
 // The names of the visible top-level windows.
 QStringList OpenWindows();
+
+// Opens `dialog`'s context menu as a right click would and presses `mnemonic` in it, which
+// returns once what the item opened modally has closed. Returns the menu's items.
+QStringList ChooseFromContextMenu(QWidget* dialog, Qt::Key mnemonic);

@@ -6,13 +6,11 @@
 #include <pwd.h>
 #include <unistd.h>
 
-#include <QContextMenuEvent>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QtTest>
@@ -370,15 +368,6 @@ class MainDialogTest : public DialogTestCase {
   void theContextMenuOpensTheAboutBox() {
     WithMainDialog([](QDialog* main) {
       QStringList items;
-      QTimer menuPoll;
-      QObject::connect(&menuPoll, &QTimer::timeout, [&] {
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (menu == nullptr) return;
-        menuPoll.stop();
-        for (QAction* action : menu->actions()) items << action->text();
-        QTest::keyClick(menu, Qt::Key_I);  // the item's mnemonic; returns once About has closed
-        if (menu->isVisible()) menu->close();
-      });
       QString aboutText;
       auto closeAbout = [&](QDialog* about) {
         QCOMPARE(about->objectName(), QStringLiteral("IDD_ABOUTBOX"));
@@ -388,13 +377,7 @@ class MainDialogTest : public DialogTestCase {
         QVERIFY(!about->isVisible());
       };
       const int shown = DriveModalDialogs(
-          [&] {
-            menuPoll.start(5);
-            const QPoint where(5, 5);
-            QContextMenuEvent event(QContextMenuEvent::Mouse, where, main->mapToGlobal(where));
-            QApplication::sendEvent(main, &event);
-            menuPoll.stop();
-          },
+          [&] { items = ChooseFromContextMenu(main, Qt::Key_I); },  // the item's mnemonic
           {closeAbout});
       QCOMPARE(items, QStringList{QStringLiteral("Kestrum...(&I)")});
       QCOMPARE(shown, 1);

@@ -7,9 +7,7 @@
 
 #include <unistd.h>
 
-#include <QContextMenuEvent>
 #include <QLineEdit>
-#include <QMenu>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QtTest>
@@ -310,21 +308,7 @@ class ProgressDialogTest : public DialogTestCase {
       ChooseFolder(desktop, main, dir.path());
       auto interact = [&](QDialog* run) {
         QVERIFY(WaitUntilFinished(run));
-        QStringList items;
-        QTimer menuPoll;
-        QObject::connect(&menuPoll, &QTimer::timeout, [&] {
-          auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-          if (menu == nullptr) return;
-          menuPoll.stop();
-          for (QAction* action : menu->actions()) items << action->text();
-          QTest::keyClick(menu, Qt::Key_M);  // the item's mnemonic
-          if (menu->isVisible()) menu->close();
-        });
-        menuPoll.start(5);
-        const QPoint where(5, 5);
-        QContextMenuEvent event(QContextMenuEvent::Mouse, where, run->mapToGlobal(where));
-        QApplication::sendEvent(run, &event);
-        menuPoll.stop();
+        const QStringList items = ChooseFromContextMenu(run, Qt::Key_M);  // the mnemonic
         QCOMPARE(items, QStringList{simplified ? QStringLiteral("按位置的速度和状态...(&M)")
                                                : QStringLiteral("按位置的速度和狀態...(&M)")});
 
