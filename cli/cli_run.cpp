@@ -30,6 +30,10 @@ namespace {
 
 using std::chrono::seconds;
 
+constexpr TextPair kAwakeUnknownNote = {
+    L"注意: 无法阻止系统在测试期间休眠, 测试仍将继续\n",
+    L"注意: 無法阻止系統在測試期間休眠, 測試仍將繼續\n"};
+
 // A stop asked for by a signal; kept apart from the worker's flag, which preparing the run clears.
 std::atomic<bool> stopSignalled{false};
 
@@ -47,6 +51,7 @@ RunEnd RunWithLiveProgress(HumanOutput& output) {
   HandleStopSignals(OnStopSignal);
   if (run.Start(&ended)) {
     if (stopSignalled) RequestStop();  // a signal while the run was being prepared
+    if (!run.KeepsAwake()) output.Print(PickText(kAwakeUnknownNote));
     LiveProgress live(output);
     while (!ended.WaitFor(seconds(1))) live.Show(run.View());
   }

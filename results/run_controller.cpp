@@ -11,8 +11,10 @@ constexpr TextPair kNoWorkerText = {L"无法启动测试线程\r\n", L"無法啟
 
 bool RunController::Start(NotifyTarget* window) {
   PrepareRun();
+  awake_.emplace();
   if (worker_.Start(window)) return true;
   // Without a worker no notification comes: the run ends here, on an error.
+  awake_.reset();
   SetErrorText({RunErrorKind::kNoWorker}, PickText(kNoWorkerText));
   return false;
 }
@@ -21,6 +23,7 @@ ProgressView RunController::View() const { return ViewProgress(CopyProgress(), n
 
 RunEnd RunController::Finish() {
   worker_.Join();
+  awake_.reset();
   return EndOfRun();
 }
 

@@ -1,15 +1,18 @@
 // One run as a front end sees it, the same for the progress dialog and kestrum-cli: prepares the
 // run that TestSession holds, starts the worker, hands the front end the view of the run as often
-// as it asks (once a second) and its end once, with the outcome decided. Owns the worker and joins
-// it before it goes away, so no run outlives its controller. User-interface (main) thread.
+// as it asks (once a second) and its end once, with the outcome decided. Keeps the computer awake
+// from the start to the end (SleepInhibitor). Owns the worker and joins it before it goes away,
+// so no run outlives its controller. User-interface (main) thread.
 #pragma once
 
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 
 #include "engine/run_driver.h"
 #include "platform/notify.h"
+#include "platform/sleep_inhibitor.h"
 #include "results/completion.h"
 #include "results/progress_report.h"
 
@@ -24,12 +27,16 @@ class RunController {
   // The run as of now.
   ProgressView View() const;
 
+  // Whether the system keeps the computer awake for the run; false before Start and after Finish.
+  bool KeepsAwake() const { return awake_ && awake_->Held(); }
+
   // The end of the run; joins the worker. REQUIRES: the notification has arrived, or Start
   // returned false.
   RunEnd Finish();
 
  private:
   TestWorker worker_;
+  std::optional<SleepInhibitor> awake_;  // from Start to Finish
 };
 
 // The worker's notification for a front end without an event loop, waited for on its thread.

@@ -14,6 +14,9 @@
 #include "engine/space.h"
 #include "resources/version.h"
 #include "tests/support/child_process.h"
+#ifndef _WIN32
+#include "tests/support/mock_logind.h"
+#endif
 #include "tests/support/pattern_files.h"
 #include "tests/support/scratch_target.h"
 
@@ -40,8 +43,28 @@ bool HasControlCharacters(const std::string& text) {
   return false;
 }
 
+// The note of a run that the system may let sleep: on Linux, the tests' runs have no logind
+// unless a test brings its own; Windows grants every program that asks.
+const std::string kAwakeUnknown[] = {"注意: 无法阻止系统在测试期间休眠, 测试仍将继续",
+                                     "注意: 無法阻止系統在測試期間休眠, 測試仍將繼續"};
+
+std::vector<std::string> AwakeNote(int language) {
+#ifdef _WIN32
+  (void)language;
+  return {};
+#else
+  return {kAwakeUnknown[language]};
+#endif
+}
+
+// kestrum-cli run as a child, on Linux on a system bus where nothing answers unless a test brings
+// a logind of its own: what it prints is the same on every machine.
 class Cli : public ScratchTargetTest {
  protected:
+#ifndef _WIN32
+  NoSystemBus noBus_;
+#endif
+
   ChildResult Run(const std::vector<std::string>& arguments, bool terminal = false) {
     return RunChild(KESTRUM_CLI, arguments, terminal);
   }
@@ -68,14 +91,18 @@ TEST_F(Cli, ACleanRunPrintsTheResultBoxTextAndExitsWithZero) {
   EXPECT_EQ(result.err, "");
   EXPECT_FALSE(HasControlCharacters(result.out)) << result.out;
   const std::vector<std::string> lines = Lines(result.out);
-  ASSERT_EQ(lines.size(), 7u) << result.out;
-  EXPECT_EQ(lines[0], Note(4));
-  EXPECT_EQ(lines[1], Warning(4));
-  EXPECT_EQ(lines[2], "测试已完成,没有发现错误.");
-  EXPECT_EQ(lines[3], "现在可以删除测试用文件 *.kst 或再次进行测试");
-  EXPECT_EQ(lines[4].rfind("写入速度: ", 0), 0u) << lines[4];
-  EXPECT_EQ(lines[5].rfind("读取速度: ", 0), 0u) << lines[5];
-  EXPECT_EQ(lines[6], "Kestrum  V" KESTRUM_VERSION);
+  std::vector<std::string> expected = {Note(4)};
+  const std::vector<std::string> awake = AwakeNote(0);
+  expected.insert(expected.end(), awake.begin(), awake.end());
+  const std::vector<std::string> completion = {Warning(4), "测试已完成,没有发现错误.",
+                                               "现在可以删除测试用文件 *.kst 或再次进行测试"};
+  expected.insert(expected.end(), completion.begin(), completion.end());
+  ASSERT_EQ(lines.size(), expected.size() + 3) << result.out;
+  EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + expected.size()), expected);
+  const size_t summary = expected.size();
+  EXPECT_EQ(lines[summary].rfind("写入速度: ", 0), 0u) << lines[summary];
+  EXPECT_EQ(lines[summary + 1].rfind("读取速度: ", 0), 0u) << lines[summary + 1];
+  EXPECT_EQ(lines[summary + 2], "Kestrum  V" KESTRUM_VERSION);
   EXPECT_EQ(FileSize(dir.File("1.kst")), 4 * MB);
 }
 
@@ -85,8 +112,8 @@ TEST_F(Cli, DamagedTestFilesGiveTheReportAndExitOne) {
   const ChildResult result = Run({"--verify-only", "--lang", "1", dir.path()});
   EXPECT_EQ(result.status, 1) << result.err;
   const std::vector<std::string> lines = Lines(result.out);
-  ASSERT_EQ(lines.size(), 14u) << result.out;
-  const std::vector<std::string> report = {
+  std::vector<std::string> report = AwakeNote(1);
+  const std::vector<std::string> report12 = {
       "警告: 只測試了 2 MByte(共 " + std::to_string(TotalSpaceMB()) + " MByte)",
       "媒介可能有問題",
       "1.9 MByte OK (4095 扇區s)",
@@ -99,10 +126,30 @@ TEST_F(Cli, DamagedTestFilesGiveTheReportAndExitOne) {
       "預期: 0x0010000000f00011",
       "找到: 0x0010000000f00010",
       "Kestrum  V" KESTRUM_VERSION};
-  EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 12), report);
-  EXPECT_EQ(lines[12].rfind("讀取速度: ", 0), 0u) << lines[12];
-  EXPECT_EQ(lines[13], "Kestrum  V" KESTRUM_VERSION);
+  report.insert(report.end(), report12.begin(), report12.end());
+  ASSERT_EQ(lines.size(), report.size() + 2) << result.out;
+  EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + report.size()), report);
+  EXPECT_EQ(lines[report.size()].rfind("讀取速度: ", 0), 0u) << lines[report.size()];
+  EXPECT_EQ(lines[report.size() + 1], "Kestrum  V" KESTRUM_VERSION);
 }
+
+#ifndef _WIN32
+// A run keeps the computer awake: logind's lock is held while it goes on and gone after it, and
+// no note says otherwise.
+TEST_F(Cli, ARunHoldsLogindsLockWhileItGoesOn) {
+  if (std::string why = MockLogind::WhyUnavailable(); !why.empty()) GTEST_SKIP() << why;
+  MockLogind logind;
+  ASSERT_TRUE(logind.Ready());
+  bool heldDuringTheRun = false;
+  const ChildResult result = RunChild(
+      KESTRUM_CLI, {"--size", "1024", dir.path()}, false,
+      [&](ChildId) { heldDuringTheRun = logind.WaitForInhibitors({"sleep:idle Kestrum block"}); });
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_TRUE(heldDuringTheRun);
+  EXPECT_TRUE(logind.WaitForInhibitors({}));
+  EXPECT_EQ(result.out.find(kAwakeUnknown[0]), std::string::npos) << result.out;
+}
+#endif
 
 TEST_F(Cli, RefusalsPrintTheirTextAndExitThree) {
   const struct {

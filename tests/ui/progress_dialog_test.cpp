@@ -19,6 +19,7 @@
 #include "resources/resource_ids.h"
 #include "resources/version.h"
 #include "tests/support/fake_medium.h"
+#include "tests/support/mock_logind.h"
 #include "tests/support/pattern_files.h"
 #include "tests/support/predicted_counts.h"
 #include "tests/support/scratch_dir.h"
@@ -344,6 +345,18 @@ class ProgressDialogTest : public DialogTestCase {
       };
       QCOMPARE(DriveModalDialogs([&] { Click(main, "IDC_VERIFY"); }, {interact}), 1);
     });
+  }
+
+  // A run keeps the computer awake: logind's lock is held while it goes on, gone once it ended.
+  void aRunHoldsLogindsLockWhileItGoesOn() {
+    if (const std::string why = MockLogind::WhyUnavailable(); !why.empty()) QSKIP(why.c_str());
+    MockLogind logind;
+    QVERIFY(logind.Ready());
+    DuringALongWrite(
+        [&](QDialog*, FakeDesktop&) {
+          QVERIFY(logind.WaitForInhibitors({"sleep:idle Kestrum block"}));
+        },
+        [&](QDialog*, const ScratchDir&) { QVERIFY(logind.WaitForInhibitors({})); });
   }
 
   // Copied while the run goes on, the result box holds the warning only.
