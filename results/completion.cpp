@@ -1,5 +1,7 @@
 #include "results/completion.h"
 
+#include <iterator>
+
 #include "platform/text.h"
 #include "results/format.h"
 
@@ -64,6 +66,20 @@ std::wstring SummaryText(const TestProgress& p) {
 }
 
 }  // namespace
+
+const wchar_t* OutcomeSummary(Outcome outcome) {
+  static constexpr TextPair kSummaries[] = {
+      {L"测试已完成, 没有发现错误", L"測試已完成, 沒有發現錯誤"},
+      {L"测试已完成, 没有发现错误, 但读取的数据可能来自系统的内存",
+       L"測試已完成, 沒有發現錯誤, 但讀取的數據可能來自系統的記憶體"},
+      {L"媒介可能有问题", L"媒介可能有問題"},
+      {L"测试因错误而结束", L"測試因錯誤而結束"},
+      {L"测试已停止, 结果不完整", L"測試已停止, 結果不完整"},
+      {L"测试没有开始", L"測試沒有開始"},
+  };
+  static_assert(std::size(kSummaries) == static_cast<size_t>(Outcome::kRefused) + 1);
+  return PickText(kSummaries[static_cast<size_t>(outcome)]);
+}
 
 Outcome DecideOutcome(bool started, const TestProgress& p, bool endedByError) {
   if (!started) return Outcome::kRefused;

@@ -25,6 +25,9 @@ enum class Outcome {
 // that was refused.
 Outcome DecideOutcome(bool started, const TestProgress& progress, bool endedByError);
 
+// One line that tells the outcome, for a notification of the end of a run.
+const wchar_t* OutcomeSummary(Outcome outcome);
+
 // The progress bar's error state and the highlighted result box show a problem.
 constexpr bool ShowsProblem(Outcome outcome) {
   return outcome == Outcome::kDamaged || outcome == Outcome::kError;

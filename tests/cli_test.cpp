@@ -15,7 +15,7 @@
 #include "resources/version.h"
 #include "tests/support/child_process.h"
 #ifndef _WIN32
-#include "tests/support/mock_logind.h"
+#include "tests/support/dbus_mocks.h"
 #endif
 #include "tests/support/pattern_files.h"
 #include "tests/support/scratch_target.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #ifndef _WIN32
-#include "tests/support/mock_logind.h"
+#include "tests/support/dbus_mocks.h"
 
 TEST(SleepInhibitor, HoldsLogindsLockUntilItGoesAway) {
   if (std::string why = MockLogind::WhyUnavailable(); !why.empty()) GTEST_SKIP() << why;

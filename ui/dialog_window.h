@@ -39,6 +39,10 @@ class DialogWindow : public DialogControls, public NotifyTarget {
   // gives dialogs one, else a context menu. Choosing it, or pressing Ctrl and `controlKey` (an
   // upper-case letter; 0 for none) anywhere in the window, calls OnClicked(id).
   virtual void AddMenuItem(int id, const wchar_t* text, wchar_t controlKey) = 0;
+  // Whether the window is the one the user works in now.
+  virtual bool IsActive() = 0;
+  // Asks for the user's attention the desktop's way: the taskbar button flashes or is marked.
+  virtual void DrawAttention() = 0;
 };
 
 // A window of its own beside a dialog that shows a chart (results/run_chart.h), drawn with the

@@ -1,6 +1,7 @@
 #include "ui/progress_dialog.h"
 
 #include "engine/session.h"
+#include "platform/desktop_notification.h"
 #include "resources/resource_ids.h"
 #include "results/run_chart.h"
 
@@ -60,8 +61,17 @@ void CProgressDialog::OnMessage(unsigned message) {
 }
 
 void CProgressDialog::Finish() {
-  OnTestNotify(state_, run_.Finish());
+  const RunEnd end = run_.Finish();
+  OnTestNotify(state_, end);
   if (chart_) chart_->Update(DrawCurrentRunChart());
+  // A user who looks elsewhere hears of the end: the taskbar's call for attention, and a
+  // desktop notification of the outcome where the desktop has the service (where it has none,
+  // the call for attention is all there is).
+  if (!Window().IsActive()) {
+    Window().DrawAttention();
+    const std::wstring target = TestSession.targetPath.value_or(L"");
+    (void)ShowDesktopNotification(L"Kestrum", OutcomeSummary(end.outcome), target.c_str());
+  }
 }
 
 void CProgressDialog::OnOK() {

@@ -12,14 +12,16 @@
 #include <QProgressBar>
 #include <QtTest>
 #include <cerrno>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "engine/session.h"
 #include "resources/resource_ids.h"
 #include "resources/version.h"
+#include "tests/support/dbus_mocks.h"
 #include "tests/support/fake_medium.h"
-#include "tests/support/mock_logind.h"
 #include "tests/support/pattern_files.h"
 #include "tests/support/predicted_counts.h"
 #include "tests/support/scratch_dir.h"
@@ -357,6 +359,36 @@ class ProgressDialogTest : public DialogTestCase {
           QVERIFY(logind.WaitForInhibitors({"sleep:idle Kestrum block"}));
         },
         [&](QDialog*, const ScratchDir&) { QVERIFY(logind.WaitForInhibitors({})); });
+  }
+
+  // A run that ends while the user works in another window is told on the desktop, with its
+  // outcome in the current language.
+  void theEndOfARunTheUserIsNotLookingAtIsNotified() {
+    if (const std::string why = DbusMock::WhyUnavailable(); !why.empty()) QSKIP(why.c_str());
+    ScratchDir logs;
+    const std::string log = logs.File("notifications.log");
+    MockNotificationDaemon daemon(log);
+    QVERIFY(daemon.Ready());
+    QWidget elsewhere;
+    DuringALongWrite(
+        [&](QDialog* run, FakeDesktop&) {
+          elsewhere.show();
+          elsewhere.activateWindow();
+          QVERIFY(QTest::qWaitForWindowActive(&elsewhere));
+          QVERIFY(!run->isActiveWindow());
+          Click(run, "IDCANCEL");  // the run stops, and its dialog closes
+          QVERIFY(WaitFor([run] { return !run->isVisible(); }));
+        },
+        [&](QDialog*, const ScratchDir&) {
+          std::string logged;
+          QVERIFY(WaitFor([&] {
+            std::ifstream file(log);
+            logged.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+            return logged.find("Notify") != std::string::npos;
+          }));
+          QVERIFY2(logged.find("\"Kestrum\"") != std::string::npos, logged.c_str());
+          QVERIFY2(logged.find("测试已停止, 结果不完整") != std::string::npos, logged.c_str());
+        });
   }
 
   // Copied while the run goes on, the result box holds the warning only.

@@ -83,6 +83,8 @@ class QtDialogWindow : public QDialog, public DialogWindow {
   void SetCaption(const wchar_t* text) override;
   unsigned SetTimer(unsigned timerId, int milliseconds) override;
   void AddMenuItem(int id, const wchar_t* text, wchar_t controlKey) override;
+  bool IsActive() override { return isActiveWindow(); }
+  void DrawAttention() override { QApplication::alert(this); }
 
   // DialogControls.
   void SetText(int id, const wchar_t* text) override;

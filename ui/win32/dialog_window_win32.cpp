@@ -40,6 +40,12 @@ class Win32DialogWindow : public DialogWindow {
     menuItems_.push_back({id, text, controlKey});
   }
 
+  bool IsActive() override { return GetForegroundWindow() == window_; }
+  void DrawAttention() override {
+    FLASHWINFO flash = {sizeof flash, window_, FLASHW_ALL | FLASHW_TIMERNOFG, 0, 0};
+    FlashWindowEx(&flash);
+  }
+
   // Takes a key pressed in this dialog that is a menu item's shortcut, and chooses the item.
   bool TakeShortcut(const MSG& message);
 

@@ -1,4 +1,4 @@
-#include "tests/support/mock_logind.h"
+#include "tests/support/dbus_mocks.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -70,7 +70,7 @@ bool ListInhibitors(std::vector<std::string>* locks) {
 
 }  // namespace
 
-std::string MockLogind::WhyUnavailable() {
+std::string DbusMock::WhyUnavailable() {
   if (access(kPython, X_OK) != 0) return std::string(kPython) + " missing";
   if (system("/usr/bin/python3 -c 'import dbusmock' 2>/dev/null") != 0) {
     return "python3-dbusmock missing";
@@ -79,7 +79,9 @@ std::string MockLogind::WhyUnavailable() {
   return "";
 }
 
-MockLogind::MockLogind() {
+DbusMock::DbusMock(const char* variable, bool onSystemBus, const char* dbusmockTemplate,
+                   const std::string& log, bool (*answers)())
+    : variable_(variable) {
   int address[2];
   if (pipe(address) != 0) {
     ADD_FAILURE() << "pipe";
@@ -95,21 +97,40 @@ MockLogind::MockLogind() {
     ADD_FAILURE() << "no private bus came up";
     return;
   }
-  setenv("DBUS_SYSTEM_BUS_ADDRESS", line.c_str(), 1);
-  logind_ = Spawn({kPython, "-m", "dbusmock", "--system", "--template", "logind"}, -1);
-  std::vector<std::string> locks;
+  setenv(variable_, line.c_str(), 1);
+  std::vector<std::string> service = {kPython, "-m", "dbusmock", "--template", dbusmockTemplate};
+  if (onSystemBus) service.push_back("--system");
+  if (!log.empty()) service.insert(service.end(), {"-l", log});
+  service_ = Spawn(service, -1);
   for (int waited = 0; waited < 100 && !ready_; ++waited) {
-    ready_ = ListInhibitors(&locks);
+    ready_ = answers();
     if (!ready_) std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
-  if (!ready_) ADD_FAILURE() << "the mock logind did not answer";
+  if (!ready_) ADD_FAILURE() << "the mock " << dbusmockTemplate << " did not answer";
 }
 
-MockLogind::~MockLogind() {
-  Stop(logind_);
+DbusMock::~DbusMock() {
+  Stop(service_);
   Stop(bus_);
-  unsetenv("DBUS_SYSTEM_BUS_ADDRESS");
+  unsetenv(variable_);
 }
+
+MockLogind::MockLogind()
+    : DbusMock("DBUS_SYSTEM_BUS_ADDRESS", true, "logind", "", [] {
+        std::vector<std::string> locks;
+        return ListInhibitors(&locks);
+      }) {}
+
+MockNotificationDaemon::MockNotificationDaemon(const std::string& log)
+    : DbusMock("DBUS_SESSION_BUS_ADDRESS", false, "notification_daemon", log, [] {
+        // Ready once the service owns its name on the bus.
+        sd_bus* bus = nullptr;
+        if (sd_bus_open_user(&bus) < 0) return false;
+        const bool owned =
+            sd_bus_get_name_creds(bus, "org.freedesktop.Notifications", 0, nullptr) >= 0;
+        sd_bus_flush_close_unref(bus);
+        return owned;
+      }) {}
 
 std::vector<std::string> MockLogind::Inhibitors() const {
   std::vector<std::string> locks;
