@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <memory>
 #include <set>
 #include <string>
 #include <utility>
@@ -8,6 +9,7 @@
 #include "ui/desktop_services.h"
 #include "ui/dialog_window.h"
 #include "ui/win32/dialog_template_win32.h"
+#include "ui/win32/taskbar_progress_win32.h"
 #include "ui/win32/window_handle.h"
 
 namespace {
@@ -59,6 +61,7 @@ class Win32DialogWindow : public DialogWindow {
   }
   void SetProgressPosition(int id, int position) override {
     SendDlgItemMessageW(window_, id, PBM_SETPOS, static_cast<WPARAM>(position), 0);
+    Taskbar().SetPosition(window_, position);
   }
   void SetProgressState(int id, ProgressState state) override;
   void SelectText(int id, int first, int last) override {
@@ -85,6 +88,11 @@ class Win32DialogWindow : public DialogWindow {
   void OnInitDialog();
   INT_PTR ColourOf(HDC dc, HWND control);
   HWND Item(int id) const { return GetDlgItem(window_, id); }
+  // The taskbar's view of this dialog's progress bar, asked for on first use.
+  TaskbarProgress& Taskbar() {
+    if (!taskbar_) taskbar_ = std::make_unique<TaskbarProgress>();
+    return *taskbar_;
+  }
 
   const DialogTemplate& template_;
   DialogEvents& events_;
@@ -96,7 +104,8 @@ class Win32DialogWindow : public DialogWindow {
     wchar_t controlKey;  // 0 for none
   };
   std::vector<MenuItem> menuItems_;
-  std::set<int> highlighted_;  // text boxes whose characters stand on light red
+  std::set<int> highlighted_;                 // text boxes whose characters stand on light red
+  std::unique_ptr<TaskbarProgress> taskbar_;  // none until the dialog shows progress
 };
 
 // The dialogs running modally on this thread, the innermost last: the dialog manager's own loop
@@ -121,6 +130,7 @@ int Win32DialogWindow::RunModal() {
       parent_ != nullptr ? parent_->window_ : nullptr, DialogProc, reinterpret_cast<LPARAM>(this));
   if (filter != nullptr) UnhookWindowsHookEx(filter);
   runningDialogs.pop_back();
+  if (taskbar_) taskbar_->Clear(parent_ != nullptr ? parent_->window_ : nullptr);
   window_ = nullptr;
   return static_cast<int>(result);
 }
@@ -239,6 +249,7 @@ void Win32DialogWindow::SetProgressState(int id, ProgressState state) {
   // which the visual styles ignore.
   SendDlgItemMessageW(window_, id, PBM_SETSTATE, error ? PBST_ERROR : PBST_NORMAL, 0);
   SendDlgItemMessageW(window_, id, PBM_SETBARCOLOR, 0, error ? kErrorBar : CLR_DEFAULT);
+  Taskbar().SetError(window_, error);
 }
 
 void Win32DialogWindow::CopySelection(int id) {
