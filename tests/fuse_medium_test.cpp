@@ -346,11 +346,13 @@ TEST(FakeMediumCli, AFallOfTheWriteSpeedIsMarkedWhereItHappened) {
   FakeMedium medium;
   ASSERT_TRUE(medium.Attach({.claimedMB = 64}));
   // The file system's records come first: the cache fills within the test data's 16th MByte.
+  // Then it crawls at 2 MB/s, far below a fifth of what the start reaches in any build, even
+  // one slowed by a sanitizer.
   ASSERT_TRUE(medium.Control("slow-writes-after " + std::to_string(16 * MB) + " " +
-                             std::to_string(20 * MB)));
+                             std::to_string(2 * MB)));
   ScratchDir dir;
   const std::string svg = dir.File("map.svg");
-  const CliRun run = RunCli(medium, {"--size", "40", "--map", svg});
+  const CliRun run = RunCli(medium, {"--size", "24", "--map", svg});
   EXPECT_EQ(run.status, kExitNoError) << run.text;
   ASSERT_TRUE(run.result["writeSpeedFallAtMB"].is_number()) << run.result.dump();
   EXPECT_GE(run.result["writeSpeedFallAtMB"].get<uint64_t>(), 15u);
