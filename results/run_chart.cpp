@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "engine/session.h"
+#include "platform/clock.h"
 #include "platform/text.h"
 #include "results/slice_speed.h"
 #include "results/write_speed_fall.h"
@@ -250,7 +251,7 @@ Chart DrawRunChart(const RunMap& map, uint64_t sizeMB, int64_t frequency) {
 }
 
 Chart DrawCurrentRunChart() {
-  return DrawRunChart(CopyRunMap(), TestSession.sizeMB, CopyProgress().perfFrequency);
+  return DrawRunChart(CopyRunMap(), TestSession.sizeMB, PerfFrequency());
 }
 
 const wchar_t* ChartTitle() { return PickText(kTitle); }

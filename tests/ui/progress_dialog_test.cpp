@@ -84,6 +84,13 @@ void DuringALongWrite(const std::function<void(QDialog* run, FakeDesktop& deskto
   });
 }
 
+// The rows of a test that runs in either language: its column "language", 0 or 1.
+void AddLanguageRows() {
+  QTest::addColumn<int>("language");
+  QTest::newRow("simplified") << 0;
+  QTest::newRow("traditional") << 1;
+}
+
 // Gives the result box the focus, as a click into it would, and returns it.
 QWidget* FocusResultBox(QDialog* run) {
   auto* box = Find<QPlainTextEdit>(run, "IDC_RESULT_TEXT");
@@ -217,9 +224,7 @@ class ProgressDialogTest : public DialogTestCase {
   }
 
   void aVerifyRunOnAnUnreadableSectorShowsTheReadErrorAndTheUnreadableLine_data() {
-    QTest::addColumn<int>("language");
-    QTest::newRow("simplified") << 0;
-    QTest::newRow("traditional") << 1;
+    AddLanguageRows();
   }
 
   void aVerifyRunOnAnUnreadableSectorShowsTheReadErrorAndTheUnreadableLine() {
@@ -292,11 +297,7 @@ class ProgressDialogTest : public DialogTestCase {
     });
   }
 
-  void theMenuOpensTheChartOfTheRunInEitherLanguage_data() {
-    QTest::addColumn<int>("language");
-    QTest::newRow("simplified") << 0;
-    QTest::newRow("traditional") << 1;
-  }
+  void theMenuOpensTheChartOfTheRunInEitherLanguage_data() { AddLanguageRows(); }
 
   void theMenuOpensTheChartOfTheRunInEitherLanguage() {
     QFETCH(int, language);
