@@ -30,9 +30,12 @@ namespace {
 
 using std::chrono::seconds;
 
-constexpr TextPair kAwakeUnknownNote = {
-    L"注意: 无法阻止系统在测试期间休眠, 测试仍将继续\n",
-    L"注意: 無法阻止系統在測試期間休眠, 測試仍將繼續\n"};
+constexpr size_t kNoteChars = 200;
+
+constexpr TextPair kContinuingNote = {L"继续写入: 保留已有的 %llu MByte 测试用文件, 在其后写入\n",
+                                      L"繼續寫入: 保留已有的 %llu MByte 測試用檔案, 在其後寫入\n"};
+constexpr TextPair kAwakeUnknownNote = {L"注意: 无法阻止系统在测试期间休眠, 测试仍将继续\n",
+                                        L"注意: 無法阻止系統在測試期間休眠, 測試仍將繼續\n"};
 
 // A stop asked for by a signal; kept apart from the worker's flag, which preparing the run clears.
 std::atomic<bool> stopSignalled{false};
@@ -120,16 +123,27 @@ int RunCli(int argc, const char* const argv[]) {
   HumanOutput output(options.jsonPath && *options.jsonPath == "-");
 
   const TargetStatus status = JudgeTarget();
-  const StartDecision start =
-      DecideStart({!options.verifyOnly, options.sizeMB, options.endless}, &status);
+  const StartDecision start = DecideStart(
+      {!options.verifyOnly, options.sizeMB, options.endless, options.continueWrite}, &status);
   if (start.refusal != StartRefusal::kNone) {
-    std::fputs((Utf8FromWide(start.refusalText.c_str()) + "\n").c_str(), stderr);
+    std::fputs((LinesOf(start.refusalText) + "\n").c_str(), stderr);
+    if (start.continueQuestion) {
+      std::fputs(
+          "kestrum-cli: these test files may be continued: --continue writes on after them\n",
+          stderr);
+    }
     const TestProgress p = CopyProgress();
     return Conclude(options, {DecideOutcome(false, p, false), target, TestSession.sizeMB, p,
                               start.refusalText.c_str(), nullptr,
                               ErrorFacts{RefusalKindName(start.refusal, status.state)}});
   }
 
+  if (TestSession.continueFromMB != 0) {
+    wchar_t note[kNoteChars];
+    FormatText(note, kNoteChars, PickText(kContinuingNote),
+               static_cast<unsigned long long>(TestSession.continueFromMB));
+    output.Print(note);
+  }
   for (const std::wstring& note : start.notes) output.Print(note + L"\n");  // the run goes on
   const RunEnd end = RunWithLiveProgress(output);
   output.Print(end.finalText);
@@ -140,5 +154,6 @@ int RunCli(int argc, const char* const argv[]) {
   }
   return Conclude(options, {end.outcome, target, TestSession.sizeMB, end.progress,
                             end.errorText ? end.errorText->c_str() : nullptr,
-                            end.warningText ? end.warningText->c_str() : nullptr, facts, end.map});
+                            end.warningText ? end.warningText->c_str() : nullptr, facts, end.map,
+                            TestSession.continueFromMB, end.testFilesEndEarly});
 }

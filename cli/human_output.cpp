@@ -8,13 +8,15 @@ HumanOutput::HumanOutput(bool toStandardError)
       terminal_(IsTerminal(toStandardError ? OutputStream::kStandardError
                                            : OutputStream::kStandardOutput)) {}
 
-void HumanOutput::Print(const std::wstring& text) {
+std::string LinesOf(const std::wstring& text) {
   std::wstring lines;
   for (wchar_t c : text) {
     if (c != L'\r') lines += c;
   }
-  Write(Utf8FromWide(lines.c_str()));
+  return Utf8FromWide(lines.c_str());
 }
+
+void HumanOutput::Print(const std::wstring& text) { Write(LinesOf(text)); }
 
 void HumanOutput::Redraw(const std::wstring& line) {
   Write("\r" + Utf8FromWide(line.c_str()) + "\x1b[K");

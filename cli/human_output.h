@@ -6,6 +6,9 @@
 #include <cstdio>
 #include <string>
 
+// `text` as UTF-8 with its CR LF line ends as LF.
+std::string LinesOf(const std::wstring& text);
+
 class HumanOutput {
  public:
   explicit HumanOutput(bool toStandardError);

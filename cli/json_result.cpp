@@ -141,6 +141,8 @@ std::string ResultJson(const RunResult& r) {
   field("target", Quoted(r.target.c_str()));
   field("targetBytes", PercentEncoded(r.target.c_str()));
   field("sizeMB", Number(r.sizeMB));
+  field("continuedFromMB", Number(r.continuedFromMB));
+  field("testFilesEndEarly", r.testFilesEndEarly ? "true" : "false");
   field("writeStarted", p.writeStarted ? "true" : "false");
   field("writtenMB", Number(p.writtenMB));
   field("writeSeconds", Seconds(p.writeStarted ? write.seconds : 0));

@@ -24,7 +24,9 @@ struct RunResult {
   const wchar_t* errorText;    // the error that ended the run or the refusal; null for none
   const wchar_t* warningText;  // the partial-capacity warning; null for none
   std::optional<ErrorFacts> error;
-  RunMap map = {};  // the run by position; no slices for a refused start
+  RunMap map = {};                 // the run by position; no slices for a refused start
+  uint64_t continuedFromMB = 0;    // the test data a continued write kept; 0 for none
+  bool testFilesEndEarly = false;  // a verify-only run's test files end inside their last one
 };
 
 // One JSON object, with the names the program uses for its values (docs/cli.md lists them).

@@ -31,6 +31,10 @@ const OptionSpec kOptions[] = {
            return o.sizeMB.has_value();
          },
      .takes = "a whole number of MByte"},
+    {.name = "--continue",
+     .help = "write on after the test files of a write that ended early, up to --size MByte in "
+             "all (or all free space), then verify them all; without test files, write new ones",
+     .flag = &CliOptions::continueWrite},
     {.name = "--endless",
      .help = "repeat the verify pass until stopped or until it finds a wrong bit",
      .flag = &CliOptions::endless},
@@ -128,6 +132,10 @@ bool ParseOptions(int argc, const char* const argv[], CliOptions* options, std::
     *error = "no directory given (see --help)";
     return false;
   }
+  if (options->continueWrite && options->verifyOnly) {
+    *error = "options '--continue' and '--verify-only' exclude each other";
+    return false;
+  }
   return true;
 }
 
@@ -150,6 +158,11 @@ std::string HelpText() {
       "is verified. Where the reads may be answered from the system's memory, no sample is read.\n"
       "\nCtrl-C or SIGTERM stops a run as the Stop button does: the file in use is closed and the\n"
       "test files written so far stay.\n"
+      "\nA write cut off by a stop, a crash or a power cut leaves its test files. --verify-only\n"
+      "checks them and says when they end inside their last file; --continue writes on after\n"
+      "them and then verifies them all. Only the start of one run is continued: 1.kst, 2.kst,\n"
+      "... of 1024 MByte each, the last a whole number of MByte whose last MByte reads back\n"
+      "intact, and no gap in the numbers; any other files are refused with the reason.\n"
       "\nExit status:\n"
       "  0    no error found, every read answered by the medium\n"
       "  1    damaged sectors or data lost while writing found (also when the run then ended by\n"

@@ -11,6 +11,7 @@ struct CliOptions {
   std::string directory;           // the target directory, as given
   bool verifyOnly = false;         // verify the test files already there
   std::optional<uint64_t> sizeMB;  // MByte; all free space when absent
+  bool continueWrite = false;      // write on after the test files of a write that ended early
   bool endless = false;
   bool writeAll = false;                // write on after a sample check found data lost
   int language = 0;                     // the text variant, 0 or 1

@@ -11,7 +11,7 @@ enum class RunErrorKind {
   kWrite,          // a test file could not be written
   kFlush,          // a test file could not be synced to the medium
   kClose,          // a test file could not be closed
-  kOpen,           // a test file could not be opened for reading
+  kOpen,           // a test file could not be opened for reading, or to write on in it
   kRead,           // a test file could not be read
   kSize,           // a test file ended inside an MByte
   kMissingData,    // the test files hold more or less data than the run expects

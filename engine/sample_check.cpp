@@ -9,12 +9,28 @@
 
 namespace {
 
-constexpr size_t kProbeSectors = kSampleProbeBytes / kSectorBytes;
 // 2^32 divided by the golden ratio: successive rounds put the spread probes at places that fill
 // the gaps between earlier ones.
 constexpr uint64_t kGoldenStep = 2654435769;
 
 uint64_t TestFileNumber(uint64_t offset) { return offset / TEST_FILE_SIZE + 1; }
+
+// Reads the `bytes` of test data at absolute `offset` from its open test file and checks that
+// every sector of them is intact.
+bool ReadsIntact(File& file, uint64_t offset, uint64_t bytes) {
+  Sector* const sectors = TestSession.ioBuffer->sectors;
+  const size_t count = static_cast<size_t>(bytes / kSectorBytes);
+  size_t bytesRead;
+  return file.Seek(offset % TEST_FILE_SIZE) == 0 &&
+         file.Read(sectors, static_cast<size_t>(bytes), &bytesRead) == 0 && bytesRead == bytes &&
+         Kernels().intactPrefix(sectors, count, offset) == count;
+}
+
+// Opens the test file that holds absolute `offset` for reading. Returns false where it cannot.
+bool OpenTestFileAt(File& file, uint64_t offset) {
+  return ComposeTestFileName(TestFileNumber(offset)) &&
+         file.Open(TestSession.fileName, File::Mode::kOpenExistingRead) == 0;
+}
 
 }  // namespace
 
@@ -43,25 +59,20 @@ SamplePlan PlanSample(uint64_t writtenBytes, uint64_t round) {
 }
 
 SampleResult CheckSample(const SamplePlan& plan) {
-  Sector* const sectors = TestSession.ioBuffer->sectors;
   for (size_t i = 0; i < plan.count;) {
     const uint64_t number = TestFileNumber(plan.offsets[i]);
     File file;
-    if (!ComposeTestFileName(number) ||
-        file.Open(TestSession.fileName, File::Mode::kOpenExistingRead) != 0) {
-      return SampleResult::kLost;
-    }
+    if (!OpenTestFileAt(file, plan.offsets[i])) return SampleResult::kLost;
     if (!file.ReadsFromMedium()) return SampleResult::kUnproven;
     for (; i < plan.count && TestFileNumber(plan.offsets[i]) == number; ++i) {
-      const uint64_t offset = plan.offsets[i];
-      size_t bytesRead;
-      if (file.Seek(offset % TEST_FILE_SIZE) != 0 ||
-          file.Read(sectors, kSampleProbeBytes, &bytesRead) != 0 ||
-          bytesRead != kSampleProbeBytes ||
-          Kernels().intactPrefix(sectors, kProbeSectors, offset) != kProbeSectors) {
-        return SampleResult::kLost;
-      }
+      if (!ReadsIntact(file, plan.offsets[i], kSampleProbeBytes)) return SampleResult::kLost;
     }
   }
   return SampleResult::kIntact;
+}
+
+bool TestDataReadsIntact(uint64_t offset, uint64_t bytes) {
+  if (TestSession.ioBuffer == nullptr) return false;  // nothing to read into
+  File file;
+  return OpenTestFileAt(file, offset) && ReadsIntact(file, offset, bytes);
 }

@@ -39,3 +39,9 @@ enum class SampleResult {
 
 // Reads and checks the probes of `plan`, each test file opened once.
 SampleResult CheckSample(const SamplePlan& plan);
+
+// Whether the `bytes` (at most an MByte, a multiple of kSampleProbeBytes) of test data from
+// `offset` on, within one test file, read back intact, from the medium where the file system
+// allows it and from whatever cache answers where not: the end of the data an interrupted write
+// left, which a run writes on after. False where they cannot be read.
+bool TestDataReadsIntact(uint64_t offset, uint64_t bytes);

@@ -88,7 +88,13 @@ struct TestSessionRecord {
   // MByte of test data; 0 means all free space until the run is prepared. The worker may lower
   // it while the user interface reads it, hence atomic. Changed only through SetTestSize.
   Relaxed<uint64_t> sizeMB;
-  bool useAllSpace = false;                // the run fills all free space
+  bool useAllSpace = false;  // the run fills all free space
+  // MByte of test data that an interrupted earlier write left and this run keeps: its write pass
+  // writes on after them and its verify pass checks them with the rest. 0: new test files.
+  uint64_t continueFromMB = 0;
+  // The test files that a verify-only run checks end inside their last one: a write that ended
+  // early left them, or one of a size that is no multiple of theirs.
+  bool testFilesEndEarly = false;
   std::optional<std::wstring> targetPath;  // the target directory; none until one is chosen
   // The file system that held the target when it was chosen; none if it could not be reached.
   std::optional<uint64_t> targetVolume;

@@ -17,6 +17,9 @@
 namespace {
 
 constexpr TextPair kCreateText = {L"无法创建文件 '%ls'", L"無法創建檔案 '%ls'"};
+constexpr TextPair kWriteOnText = {L"无法继续写入文件 '%ls'", L"無法繼續寫入檔案 '%ls'"};
+constexpr TextPair kWriteOnChangedText = {L"无法继续写入文件 '%ls': 它的大小已不是 %llu MByte",
+                                          L"無法繼續寫入檔案 '%ls': 它的大小已不是 %llu MByte"};
 constexpr TextPair kWriteText = {
     L"无法写入文件 '%ls', 偏移 0x%llx\r\n仍然可以验证到目前为止写入的测试数据",
     L"無法寫入檔案 '%ls', 偏移 0x%llx\r\n仍然可以驗證到目前為止寫入的測試數據"};
@@ -29,24 +32,50 @@ constexpr TextPair kEarlyFullText = {
     L"媒介比预期的更早填满!\r\n测试开始时有 %lld MByte 空间\r\n但只有 %lld MByte 可写\r\n",
     L"媒介比預期的更早填滿!\r\n測試開始時有 %lld MByte 空間\r\n但只有 %lld MByte 可寫\r\n"};
 
+// MByte of test data on the medium: those a continued run kept and those written since.
+uint64_t DataMB() { return TestSession.continueFromMB + TestSession.progress.writtenMB; }
+
 // Shrinks the run to the data written, so that the verify pass checks exactly that.
 void EndDataAtWritten() {
-  const uint64_t writtenMB = TestSession.progress.writtenMB;  // the worker is its only writer
-  SetTestSize(writtenMB);
+  const uint64_t dataMB = DataMB();  // the worker is the only writer of writtenMB
+  SetTestSize(dataMB);
   std::lock_guard<std::mutex> guard(TestSession.lock);
-  TestSession.progress.progressTotalMB = 2 * writtenMB;  // a write pass is always verified
+  // A write pass is always verified.
+  TestSession.progress.progressTotalMB = TestSession.progress.writtenMB + dataMB;
 }
 
 // A run over all free space met a full medium. Within the tolerance the run is shrunk to the
-// data written; beyond it the run ends.
+// data written; beyond it the run ends. The space counts from this run's start.
 void AcceptEarlyFull() {
-  const uint64_t sizeMB = TestSession.sizeMB;
+  const uint64_t freeMB = TestSession.sizeMB - TestSession.continueFromMB;
   const uint64_t writtenMB = TestSession.progress.writtenMB;
-  if (sizeMB - writtenMB > EarlyFullToleranceMB(sizeMB)) {
+  if (freeMB - writtenMB > EarlyFullToleranceMB(freeMB)) {
     PostEngineError({RunErrorKind::kFullEarly}, PickText(kEarlyFullText),
-                    static_cast<long long>(sizeMB), static_cast<long long>(writtenMB));
+                    static_cast<long long>(freeMB), static_cast<long long>(writtenMB));
   }
   EndDataAtWritten();
+}
+
+// Opens test file `number` for its data from `fileOffset` on: a new file, or where `writeOn`, the
+// file that the interrupted run left, which must hold exactly the data before that offset (where
+// the run ended at a file's start, the file may not exist yet). Returns 0 or the system's error.
+unsigned OpenForWriting(File& file, uint64_t number, bool writeOn, uint64_t fileOffset) {
+  const wchar_t* const fileName = TestSession.fileName;
+  if (writeOn) {
+    unsigned code = file.Open(fileName, File::Mode::kOpenExistingWrite);
+    if (IsFileNotFound(code) && fileOffset == 0) {
+      return file.Open(fileName, File::Mode::kCreateNewReadWrite);
+    }
+    uint64_t bytes = 0;
+    if (code == 0) code = file.Size(&bytes);
+    if (code == 0 && bytes != fileOffset) {
+      PostEngineError({RunErrorKind::kMissingData, number}, PickText(kWriteOnChangedText), fileName,
+                      static_cast<unsigned long long>(fileOffset >> kMBShift));
+    }
+    if (code == 0) code = file.Seek(fileOffset);
+    return code;
+  }
+  return file.Open(fileName, File::Mode::kCreateNewReadWrite);
 }
 
 // The medium refused data: unless it went away, its refusal is kept
@@ -75,7 +104,7 @@ bool LossEndsWriting(uint64_t writtenBytes, uint64_t round, bool* sampling) {
     {
       std::lock_guard<std::mutex> guard(TestSession.lock);
       progress.lossFound = true;
-      progress.lossFoundAtMB = progress.writtenMB;
+      progress.lossFoundAtMB = DataMB();
     }
     if (!TestSession.writeOnAfterLoss) {
       EndDataAtWritten();
@@ -106,29 +135,36 @@ void WritePass() {
   }
   const wchar_t* const fileName = TestSession.fileName;
   uint64_t endOfData = TestSession.sizeMB * kBytesPerMB;
-  uint64_t offset = 0;
+  const uint64_t keptBytes = TestSession.continueFromMB * kBytesPerMB;
+  uint64_t offset = keptBytes;
   bool sampling = true;
-  for (uint64_t number = 1; offset < endOfData; ++number) {
+  for (uint64_t number = offset / TEST_FILE_SIZE + 1; offset < endOfData; ++number) {
     // A medium removed mid-test often leaves its mount point behind as an empty directory of
     // the system's own disk: never fill that one.
     if (!TargetOnChosenVolume()) {
       PostEngineError({RunErrorKind::kVolumeChanged}, PickText(kVolumeChangedText));
     }
+    // Before each further file; in a continued run, first of all the data written before it.
     if (number > 1 && sampling && LossEndsWriting(offset, number - 1, &sampling)) return;
     if (!ComposeTestFileName(number)) {
       PostSystemError({RunErrorKind::kCreate, number}, kErrorNameTooLong, PickText(kCreateText),
                       fileName);
     }
+    const uint64_t fileStart = (number - 1) * TEST_FILE_SIZE;
+    const uint64_t writtenFrom = offset;
+    const bool writeOn = keptBytes != 0 && offset == keptBytes;
     File file;
-    if (unsigned code = file.Open(fileName, File::Mode::kCreateNewReadWrite)) {
+    if (unsigned code = OpenForWriting(file, number, writeOn, offset - fileStart)) {
       if (TestSession.useAllSpace && IsDiskFull(code)) {
         AcceptEarlyFull();
         return;
       }
       EndRunIfMediumGone();
+      if (writeOn) {
+        PostSystemError({RunErrorKind::kOpen, number}, code, PickText(kWriteOnText), fileName);
+      }
       PostSystemError({RunErrorKind::kCreate, number}, code, PickText(kCreateText), fileName);
     }
-    const uint64_t fileStart = offset;
     const uint64_t endOfFile = std::min(fileStart + TEST_FILE_SIZE, endOfData);
     while (offset < endOfFile) {
       if (progress.stopRequested) return;  // the file is closed, not flushed
@@ -162,7 +198,7 @@ void WritePass() {
     // data takes to reach it counts to the file's last slice.
     const int64_t syncStart = PerfCounter();
     const unsigned syncCode = file.Sync();
-    if (offset > fileStart) {
+    if (offset > writtenFrom) {
       std::lock_guard<std::mutex> guard(TestSession.lock);
       TestSession.runMap.At(offset - kBytesPerMB).writeTicks += PerfCounter() - syncStart;
     }

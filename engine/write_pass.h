@@ -1,5 +1,6 @@
 // The write pass: stores sizeMB MByte of the test pattern in new test files 1.kst, 2.kst, ...
-// of 1024 MByte each (the last shorter), reporting each MByte in TestSession.progress.
+// of 1024 MByte each (the last shorter), reporting each MByte in TestSession.progress. A
+// continued run keeps the first continueFromMB MByte there and writes on from their end.
 // Before each further file it checks a sample of the data written so far (sample_check.h).
 // Worker thread. Returns when all is written, on a stop request, when a run over all free space
 // met a full medium within the tolerance, when a sample check found data lost (unless

@@ -22,6 +22,7 @@ class File {
     kCreateNewReadWrite,  // fails with kErrorFileExists when the name exists: test files are never
                           // reused
     kOpenExistingRead,
+    kOpenExistingWrite,  // writes on in a test file that an interrupted run left
   };
 
   File() = default;

@@ -30,6 +30,12 @@ constexpr TextPair kUnprovenVerifyOnlyText = {
     L"只有在寫入測試用檔案後拔出並重新插入過媒介, 此結果才可靠\r\n"};
 constexpr TextPair kWriteSpeedLine = {L"写入速度: %ls\r\n", L"寫入速度: %ls\r\n"};
 constexpr TextPair kReadSpeedLine = {L"读取速度: %ls\r\n", L"讀取速度: %ls\r\n"};
+// Test files that end inside their last one may be what a write left that was cut off.
+constexpr TextPair kEndEarlyText = {
+    L"注意: 测试用文件在 %llu MByte 处就结束了 (最后一个文件不足 1024 MByte), 写入可能曾被中断. "
+    L"只检查了这 %llu MByte, 而不是整个媒介\r\n",
+    L"注意: 測試用檔案在 %llu MByte 處就結束了 (最後一個檔案不足 1024 MByte), 寫入可能曾被中斷. "
+    L"只檢查了這 %llu MByte, 而不是整個媒介\r\n"};
 constexpr TextPair kStoppedText = {L"测试已停止, 结果不完整\r\n", L"測試已停止, 結果不完整\r\n"};
 
 // The completion message of a run that found nothing wrong, behind the warning.
@@ -108,6 +114,7 @@ RunEnd EndOfRun() {
   const FixedText<kWarningChars> warning = CopyWarningText();
   if (warning.Get() != nullptr) end.warningText = warning.Get();
   end.outcome = DecideOutcome(true, p, errorText != nullptr);
+  end.testFilesEndEarly = TestSession.testFilesEndEarly;
   end.view = ViewProgress(p, errorText, true);
 
   // A stopped run has no result to show, unless it had found damage by then.
@@ -118,10 +125,16 @@ RunEnd EndOfRun() {
     return end;
   }
   // The report or the error where there is one, else the completion message.
-  const std::wstring body = end.view.resultText
-                                ? *end.view.resultText
-                                : CompletionText(end.outcome, p.writeStarted, warning.Get());
-  end.finalText = body + SummaryText(p);
+  end.finalText = end.view.resultText ? *end.view.resultText
+                                      : CompletionText(end.outcome, p.writeStarted, warning.Get());
+  if (end.testFilesEndEarly) {
+    wchar_t line[kLineChars];
+    FormatText(line, kLineChars, PickText(kEndEarlyText),
+               static_cast<unsigned long long>(TestSession.sizeMB.get()),
+               static_cast<unsigned long long>(p.verifiedMB));
+    end.finalText += line;
+  }
+  end.finalText += SummaryText(p);
   // The report of a stopped run says how much it checked.
   if (p.stopRequested) end.finalText += PickText(kStoppedText);
   return end;

@@ -42,6 +42,9 @@ struct RunEnd {
   std::optional<std::wstring> warningText;  // the partial-capacity warning
   ProgressView view;                        // the final amounts, times, speeds and position
   RunMap map;                               // the run by position, as it left it
+  // A verify-only run's test files end inside their last one (TestSession.testFilesEndEarly):
+  // the final text says how much was checked, so as never to suggest the medium's end.
+  bool testFilesEndEarly;
   // The text that ends the run, as the result box shows it and kestrum-cli prints it. A stopped
   // run has only the line that says so, with how much it checked, or behind the report if it had
   // found damage (the progress dialog closes without showing it).

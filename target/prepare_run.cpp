@@ -21,10 +21,16 @@ void PrepareRun() {
   progress.verifiedMB = 0;
   progress.writtenMB = 0;
 
+  // A continued write keeps the data there: all free space comes on top of it.
+  const uint64_t keptMB = TestSession.continueFromMB;
   TestSession.useAllSpace = TestSession.sizeMB == 0;
-  if (TestSession.useAllSpace) SetTestSize(FreeSpaceMB());  // SPACE_UNKNOWN if the query fails
+  if (TestSession.useAllSpace) {
+    const uint64_t freeMB = FreeSpaceMB();
+    SetTestSize(freeMB == SPACE_UNKNOWN ? SPACE_UNKNOWN : keptMB + freeMB);
+  }
 
   const uint64_t sizeMB = TestSession.sizeMB;
   TestSession.runMap.Plan(sizeMB);
-  progress.progressTotalMB = TestSession.doWrite && TestSession.doVerify ? 2 * sizeMB : sizeMB;
+  progress.progressTotalMB =
+      TestSession.doWrite && TestSession.doVerify ? 2 * sizeMB - keptMB : sizeMB;
 }

@@ -2,12 +2,14 @@
 
 #include <string>
 
+#include "engine/kst_file_name.h"
 #include "engine/run_size.h"
 #include "engine/session.h"
 #include "engine/space.h"
 #include "platform/storage_layers.h"
 #include "platform/text.h"
 #include "target/kst_files.h"
+#include "target/write_on.h"
 
 namespace {
 
@@ -17,6 +19,14 @@ constexpr TextPair kTestFilesPresentText = {L"由于此路径存在测试用文�
                                             L"由於此路徑存在測試用檔案,無法寫入"};
 constexpr TextPair kTestFilesDamagedText = {L"无法进行测试，因为一个或多个测试用文件的大小不正确",
                                             L"無法進行測試，因為一個或多個測試用檔案的大小不正確"};
+constexpr TextPair kContinueQuestionText = {
+    L"此路径存在 %llu MByte 测试用文件, 可能是一次中断的写入留下的.\r\n"
+    L"是否在其后继续写入, 然后测试全部测试用文件?",
+    L"此路徑存在 %llu MByte 測試用檔案, 可能是一次中斷的寫入留下的.\r\n"
+    L"是否在其後繼續寫入, 然後測試全部測試用檔案?"};
+constexpr TextPair kNothingToContinueText = {
+    L"测试用文件已有 %llu MByte, 不少于所要求的数据量, 没有可继续写入的数据",
+    L"測試用檔案已有 %llu MByte, 不少於所要求的數據量, 沒有可繼續寫入的數據"};
 constexpr TextPair kSizeZeroText = {L"数据量不能为0!", L"數據量不能為0!"};
 constexpr TextPair kNotEnoughSpaceText = {L"可用空间不足!", L"可用空間不足!"};
 constexpr TextPair kPartialCapacityText = {
@@ -50,22 +60,54 @@ StartDecision Refuse(StartRefusal refusal, const TextPair& text, bool refreshTar
   return decision;
 }
 
-// Decides the size of a write test and stores it, with the size that the partial-capacity note
-// names in `noteMB`. Returns the refusal when the size is refused.
+std::wstring FormattedNumber(const TextPair& format, uint64_t value) {
+  wchar_t text[kNoteChars];
+  FormatText(text, kNoteChars, PickText(format), static_cast<unsigned long long>(value));
+  return text;
+}
+
+// Test files in the way of a write test: refused, with the question whether to continue them
+// where they may be, or with the reason why they may not where the user chose to; or, where the
+// user chose to continue them and they may be, nothing, with the MByte to keep in `keptMB`.
+std::optional<StartDecision> RefuseOrContinue(const StartChoice& choice, uint64_t measuredMB,
+                                              uint64_t files, uint64_t* keptMB) {
+  const WriteOnJudgement writeOn = JudgeWriteOn(measuredMB, files);
+  if (choice.continueWrite && writeOn.Continuable()) {
+    *keptMB = writeOn.keptMB;
+    return std::nullopt;
+  }
+  StartDecision refusal = Refuse(StartRefusal::kTestFilesPresent, kTestFilesPresentText, true);
+  if (writeOn.Continuable()) {
+    refusal.continueQuestion = FormattedNumber(kContinueQuestionText, writeOn.keptMB);
+  } else if (choice.continueWrite) {
+    refusal.refusalText += L"\r\n" + *writeOn.flaw;
+  }
+  return refusal;
+}
+
+// Decides the size of a write test that keeps `keptMB` MByte there and stores it, with the size
+// that the partial-capacity note names in `noteMB`. Returns the refusal when the size is refused.
 std::optional<StartDecision> ChooseWriteSize(const std::optional<uint64_t>& chosenMB,
-                                             uint64_t* noteMB) {
+                                             uint64_t keptMB, uint64_t* noteMB) {
   if (!chosenMB) {
     // A medium with no space left would be "tested" without a single MByte and pass.
     if (FreeSpaceMB() == 0) return Refuse(StartRefusal::kSizeZero, kSizeZeroText);
     SetTestSize(0);
-    *noteMB = FreeSpaceMB();
+    const uint64_t freeMB = FreeSpaceMB();
+    *noteMB = freeMB == SPACE_UNKNOWN ? freeMB : keptMB + freeMB;
     return std::nullopt;
   }
   const uint64_t sizeMB = *chosenMB;
   if (sizeMB == 0) return Refuse(StartRefusal::kSizeZero, kSizeZeroText);
-  if (sizeMB > FreeSpaceMB()) {  // an unknown free space lets every size pass
+  if (keptMB != 0 && sizeMB <= keptMB) {
+    StartDecision refusal;
+    refusal.refusal = StartRefusal::kSizeZero;
+    refusal.refusalText = FormattedNumber(kNothingToContinueText, keptMB);
+    return refusal;
+  }
+  if (sizeMB - keptMB > FreeSpaceMB()) {  // an unknown free space lets every size pass
     StartDecision refusal = Refuse(StartRefusal::kNotEnoughSpace, kNotEnoughSpaceText);
-    refusal.freeMB = FreeSpaceMB();  // a second try then asks for exactly the free space
+    refusal.freeMB = keptMB + FreeSpaceMB();  // a second try then asks for all there is room for
     return refusal;
   }
   SetTestSize(sizeMB);
@@ -90,9 +132,14 @@ std::optional<std::wstring> ReadsBeyondReachNote(bool write) {
 }  // namespace
 
 StartDecision DecideStart(const StartChoice& choice, const TargetStatus* status) {
-  const uint64_t measuredMB = MeasureTestFiles();
+  uint64_t files = 0;
+  const uint64_t measuredMB = MeasureTestFiles(&files);
+  uint64_t keptMB = 0;
   if (choice.write && measuredMB != 0) {
-    return Refuse(StartRefusal::kTestFilesPresent, kTestFilesPresentText, true);
+    if (std::optional<StartDecision> refusal =
+            RefuseOrContinue(choice, measuredMB, files, &keptMB)) {
+      return *refusal;
+    }
   }
   if (measuredMB == TEST_FILES_MISSIZED) {
     return Refuse(StartRefusal::kTestFilesDamaged, kTestFilesDamagedText, true);
@@ -109,7 +156,8 @@ StartDecision DecideStart(const StartChoice& choice, const TargetStatus* status)
     SetTestSize(measuredMB);  // a verify test checks what is there; no space check
   } else {
     uint64_t requestedMB = 0;
-    if (std::optional<StartDecision> refusal = ChooseWriteSize(choice.sizeMB, &requestedMB)) {
+    if (std::optional<StartDecision> refusal =
+            ChooseWriteSize(choice.sizeMB, keptMB, &requestedMB)) {
       return *refusal;
     }
     const uint64_t totalMB = TotalSpaceMB();
@@ -125,6 +173,9 @@ StartDecision DecideStart(const StartChoice& choice, const TargetStatus* status)
     decision.notes.push_back(*note);
   }
   TestSession.endless = choice.endless;
+  TestSession.continueFromMB = keptMB;
+  TestSession.testFilesEndEarly =
+      !choice.write && measuredMB < files * (TEST_FILE_SIZE >> kMBShift);
   TestSession.doWrite = choice.write;
   TestSession.doVerify = true;
   return decision;

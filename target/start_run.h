@@ -17,11 +17,14 @@ struct StartChoice {
   bool write;                      // write and verify; else verify the test files there
   std::optional<uint64_t> sizeMB;  // MByte to write; none: all free space
   bool endless;                    // repeat the verify pass until a stop or a wrong bit
+  // Write on after the test files of an earlier write that ended early (write_on.h), up to
+  // sizeMB in all, instead of refusing them; where there are none, write new ones.
+  bool continueWrite = false;
 };
 
 enum class StartRefusal {
   kNone,              // the run may start: its parameters are stored
-  kTestFilesPresent,  // a write test over test files
+  kTestFilesPresent,  // a write test over test files, not continued or not to be continued
   kTestFilesDamaged,  // a verify test of a set whose sizes are wrong
   kSizeZero,          // nothing to write, all the free space of a full medium included
   kNotEnoughSpace,    // more than the free space
@@ -30,9 +33,11 @@ enum class StartRefusal {
 
 struct StartDecision {
   StartRefusal refusal = StartRefusal::kNone;
-  std::wstring refusalText;         // the refusal; for kNotOffered, the target's status line
-  bool refreshTarget = false;       // the refusal concerns the test files, which the status shows
-  std::optional<uint64_t> freeMB;   // with kNotEnoughSpace: the free space, to ask for next
+  std::wstring refusalText;        // the refusal; for kNotOffered, the target's status line
+  bool refreshTarget = false;      // the refusal concerns the test files, which the status shows
+  std::optional<uint64_t> freeMB;  // with kNotEnoughSpace: the free space, to ask for next
+  // With kTestFilesPresent, where the files may be continued: the question that offers it.
+  std::optional<std::wstring> continueQuestion;
   std::vector<std::wstring> notes;  // what the user is told before the run, in order
 };
 

@@ -37,6 +37,8 @@ std::wstring Formatted(const TextPair& format, uint64_t value) {
 
 }  // namespace
 
+std::wstring MissingTestFileText(uint64_t number) { return Formatted(kGapText, number); }
+
 TargetStatus JudgeTarget() {
   TargetStatus status;
   if (!TestSession.targetPath) {
@@ -76,7 +78,7 @@ TargetStatus JudgeTarget() {
   } else if (FindTestFileAfter(files)) {
     // A run reads its test files up to the first missing number; what lies beyond is another's.
     status.state = TargetState::kTestFilesWithGap;
-    status.fileStatus = Formatted(kGapText, files + 1);
+    status.fileStatus = MissingTestFileText(files + 1);
   } else {
     status.state = TargetState::kTestFilesPresent;
     status.testFilesMB = measuredMB;

@@ -1,6 +1,7 @@
 // The judgement of the target directory: its path, its free space, the test files already
-// in it, and which kind of test may start there: writing only into a directory free of test
-// files that can hold new ones, verifying only a complete set without a gap in its numbers. The
+// in it, and which kind of test may start there: writing into a directory free of test files
+// that can hold new ones, or on after a complete set (write_on.h), verifying only a complete set
+// without a gap in its numbers. The
 // only place where that is decided; the main dialog shows it (RefreshTargetStatus) and
 // kestrum-cli starts by it. A target that cannot be reached, whose test-file names would not fit,
 // that now lies on another medium than the one chosen, or that is no directory offers no test.
@@ -23,7 +24,7 @@ enum class TargetState {
   kNoTestFiles,       // a write test may start
   kStrayTestFiles,    // *.kst entries that form no complete set, to be deleted first
   kTestFilesWithGap,  // a set, and a test file numbered past a gap after it: deleted first too
-  kTestFilesPresent,  // a complete set, which a verify test may check
+  kTestFilesPresent,  // a complete set, which a verify test may check and a write test continue
 };
 
 struct TargetStatus {
@@ -37,9 +38,15 @@ struct TargetStatus {
   uint64_t testFilesMB = 0;         // the test data of a complete set, as the status line names it
 
   bool RefreshOffered() const { return state != TargetState::kNoTarget; }
-  bool WriteOffered() const { return state == TargetState::kNoTestFiles; }
+  // Over a complete set, a write test asks first whether to continue it.
+  bool WriteOffered() const {
+    return state == TargetState::kNoTestFiles || state == TargetState::kTestFilesPresent;
+  }
   bool VerifyOffered() const { return state == TargetState::kTestFilesPresent; }
 };
 
 // Judges TestSession.targetPath afresh, in the current Language.
 TargetStatus JudgeTarget();
+
+// The status line of a set followed by a gap: test file `number` is missing.
+std::wstring MissingTestFileText(uint64_t number);

@@ -14,6 +14,7 @@
 #include "engine/space.h"
 #include "resources/version.h"
 #include "tests/support/child_process.h"
+#include "tests/support/cli_json.h"
 #ifndef _WIN32
 #include "tests/support/dbus_mocks.h"
 #endif
@@ -125,7 +126,9 @@ TEST_F(Cli, DamagedTestFilesGiveTheReportAndExitOne) {
       "第一個錯誤位於偏移: 0x0000000000100008",
       "預期: 0x0010000000f00011",
       "找到: 0x0010000000f00010",
-      "Kestrum  V" KESTRUM_VERSION};
+      "Kestrum  V" KESTRUM_VERSION,
+      "注意: 測試用檔案在 2 MByte 處就結束了 (最後一個檔案不足 1024 MByte), 寫入可能曾被中斷. "
+      "只檢查了這 2 MByte, 而不是整個媒介"};
   report.insert(report.end(), report12.begin(), report12.end());
   ASSERT_EQ(lines.size(), report.size() + 2) << result.out;
   EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + report.size()), report);
@@ -152,6 +155,10 @@ TEST_F(Cli, ARunHoldsLogindsLockWhileItGoesOn) {
 #endif
 
 TEST_F(Cli, RefusalsPrintTheirTextAndExitThree) {
+  const auto setWithGap = [](const ScratchDir& d) {
+    WritePatternFile(d.File("1.kst"), 0, 1);
+    WritePatternFile(d.File("3.kst"), MB, 1);
+  };
   const struct {
     const char* name;
     std::function<void(const ScratchDir&)> make;
@@ -162,7 +169,13 @@ TEST_F(Cli, RefusalsPrintTheirTextAndExitThree) {
       {"test files in the way",
        [](const ScratchDir& d) { WritePatternFile(d.File("1.kst"), 0, 1); },
        {},
-       "由于此路径存在测试用文件，无法写入",
+       "由于此路径存在测试用文件，无法写入\n"
+       "kestrum-cli: these test files may be continued: --continue writes on after them",
+       "testFilesPresent"},
+      {"test files that may not be continued",
+       setWithGap,
+       {"--continue"},
+       "由于此路径存在测试用文件，无法写入\n缺少 2.kst, 请删除 *.kst 文件",
        "testFilesPresent"},
       {"a damaged set",
        [](const ScratchDir& d) { MakeSparseFile(d.File("1.kst"), MB + 1); },
@@ -180,10 +193,7 @@ TEST_F(Cli, RefusalsPrintTheirTextAndExitThree) {
        "请删除 *.kst 文件",
        "strayTestFiles"},
       {"a gap in the numbers",
-       [](const ScratchDir& d) {
-         WritePatternFile(d.File("1.kst"), 0, 1);
-         WritePatternFile(d.File("3.kst"), MB, 1);
-       },
+       setWithGap,
        {"--verify-only"},
        "缺少 2.kst, 请删除 *.kst 文件",
        "testFilesWithGap"},
@@ -325,6 +335,54 @@ TEST_F(Cli, AnInterruptStopsTheRunLikeTheStopButton) {
   EXPECT_GT(totalMB, 0u);
   EXPECT_LT(totalMB, FreeSpaceMB());
 }
+
+#ifndef _WIN32
+// A write cut off at once halfway through 2.kst, as a crash or a power cut ends it: a verify-only
+// run says how much it checked and that the files end early; a new write is refused with a word
+// on --continue, which then writes the rest of the size asked for and verifies it all.
+TEST_F(Cli, AWriteKilledHalfwayIsVerifiedForWhatItLeftThenContinued) {
+  const std::string size = "2048";
+  ASSERT_EQ(KillWritingInSecondFile(KESTRUM_CLI, dir.path(), {"--size", size}, 256), 128 + 9);
+  ASSERT_EQ(FileSize(dir.File("1.kst")), 1024 * MB);
+  const uint64_t secondBytes = FileSize(dir.File("2.kst"));
+  ASSERT_EQ(secondBytes % MB, 0u);  // the writes bypass the cache: whole blocks or none
+  const uint64_t keptMB = 1024 + secondBytes / MB;
+  ASSERT_LT(keptMB, 2048u);
+  const std::string kept = std::to_string(keptMB);
+
+  const CliJsonRun verify = RunCliWithJson(KESTRUM_CLI, dir.path(), {"--verify-only"});
+  EXPECT_EQ(verify.status, 0) << verify.text;
+  EXPECT_EQ(verify.result["testFilesEndEarly"], true);
+  EXPECT_EQ(verify.result["verifiedMB"], keptMB);
+  EXPECT_TRUE(Contains(verify.text, "注意: 测试用文件在 " + kept +
+                                        " MByte 处就结束了 (最后一个文件不足 1024 MByte), "
+                                        "写入可能曾被中断. 只检查了这 " +
+                                        kept + " MByte, 而不是整个媒介\n"))
+      << verify.text;
+
+  const ChildResult refused = Run({"--size", size, dir.path()});
+  EXPECT_EQ(refused.status, 3);
+  EXPECT_EQ(refused.err,
+            "由于此路径存在测试用文件，无法写入\n"
+            "kestrum-cli: these test files may be continued: --continue writes on after them\n");
+
+  const CliJsonRun continued =
+      RunCliWithJson(KESTRUM_CLI, dir.path(), {"--continue", "--size", size});
+  const nlohmann::json& r = continued.result;
+  EXPECT_EQ(continued.status, 0) << continued.text;
+  EXPECT_TRUE(
+      Contains(continued.text, "继续写入: 保留已有的 " + kept + " MByte 测试用文件, 在其后写入\n"))
+      << continued.text;
+  EXPECT_EQ(r["continuedFromMB"], keptMB);
+  EXPECT_EQ(r["sizeMB"], 2048);
+  EXPECT_EQ(r["writtenMB"], 2048 - keptMB);
+  EXPECT_EQ(r["verifiedMB"], 2048);
+  EXPECT_EQ(r["okSectors"], 2048 * 2048);
+  EXPECT_EQ(r["testFilesEndEarly"], false);
+  EXPECT_EQ(FileSize(dir.File("2.kst")), 1024 * MB);
+  EXPECT_FALSE(std::filesystem::exists(dir.File("3.kst")));
+}
+#endif
 
 TEST_F(Cli, TheJsonResultCarriesEveryFigure) {
   WritePatternFile(dir.File("1.kst"), 0, 3);

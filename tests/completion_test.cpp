@@ -110,6 +110,38 @@ TEST_F(Completion, AVerifyOnlyRunWithoutDamage) {
   EXPECT_EQ(controls.controls.count(IDC_WRITE_AMOUNT), 0u);
 }
 
+// Test files that end inside their last one may be what a write left that was cut off: the end
+// says how much was checked, behind the completion message or the report.
+TEST_F(Completion, AVerifyOnlyRunOfTestFilesThatEndEarlySaysHowMuchItChecked) {
+  WritePatternFile(dir.File("1.kst"), 0, 2);
+  const std::wstring endEarly[] = {
+      L"注意: 测试用文件在 2 MByte 处就结束了 (最后一个文件不足 1024 MByte), 写入可能曾被中断. "
+      L"只检查了这 2 MByte, 而不是整个媒介\r\n",
+      L"注意: 測試用檔案在 2 MByte 處就結束了 (最後一個檔案不足 1024 MByte), 寫入可能曾被中斷. "
+      L"只檢查了這 2 MByte, 而不是整個媒介\r\n"};
+  const std::wstring completed[] = {L"测试已完成,没有发现错误\r\n", L"測試已完成,沒有發現錯誤\r\n"};
+  const std::wstring speed[] = {L"读取速度: 2,00 MByte/s\r\n", L"讀取速度: 2.00 MByte/s\r\n"};
+  for (int language : {0, 1}) {
+    Language = language;
+    TestSession.testFilesEndEarly = true;
+    RunAndComplete({.doWrite = false, .sizeMB = 2});
+    const std::wstring warning =
+        language == 0 ? kWarning : L"警告: 只測試了 2 MByte(共 15258 MByte)\r\n";
+    EXPECT_EQ(ResultText(), warning + completed[language] + endEarly[language] + speed[language] +
+                                L"Kestrum  V" KESTRUM_WIDE_VERSION L"\r\n");
+  }
+
+  Language = 0;
+  FlipBits(dir.File("1.kst"), MB + 8, 0x01);
+  TestSession.testFilesEndEarly = true;
+  RunAndComplete({.doWrite = false, .sizeMB = 2});
+  const std::wstring text = ResultText();
+  EXPECT_NE(text.find(L"找到: 0x0010000000f00010\r\nKestrum  V" KESTRUM_WIDE_VERSION L"\r\n" +
+                      endEarly[0] + speed[0]),
+            std::wstring::npos)
+      << text;
+}
+
 TEST_F(Completion, ACleanRunThatTheMediumMayNotHaveAnsweredSaysSoPlainly) {
   const struct {
     const char* name;

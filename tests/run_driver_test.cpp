@@ -97,6 +97,70 @@ TEST_F(TestRun, ARunCrossesFromOneTestFileIntoTheNext) {
   EXPECT_EQ(MeasureTestFiles(), 1025u);
 }
 
+// A continued run writes on where the data it keeps ends, in the file that holds its end or, at
+// a file's end, in the next, and then verifies everything: one run after another in one
+// directory, as a user continues a run cut off more than once.
+TEST_F(TestRun, AContinuedRunWritesOnAfterTheDataItKeepsAndVerifiesItAll) {
+  WritePatternFile(dir.File("1.kst"), 0, 1024);
+  const std::string second = dir.File("2.kst");
+  const struct {
+    const char* name;
+    std::function<void()> before;
+    uint64_t keptMB, sizeMB, secondMB;
+  } steps[] = {
+      // Left by a run cut off right after it created the file.
+      {"at a file's end, an empty file", [&] { MakeSparseFile(second, 0); }, 1024, 1025, 1},
+      {"inside a file", [] {}, 1025, 1027, 3},
+      {"at a file's end, no file", [&] { std::filesystem::remove(second); }, 1024, 1026, 2},
+  };
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.name);
+    s.before();
+    const RunOutcome outcome = RunWithWorker({.sizeMB = s.sizeMB, .continueFromMB = s.keptMB});
+    ExpectOneNotification(outcome);
+    EXPECT_EQ(outcome.errorText, std::nullopt);
+    const TestProgress& p = outcome.progress;
+    EXPECT_EQ(p.writtenMB, s.sizeMB - s.keptMB);
+    EXPECT_EQ(p.verifiedMB, s.sizeMB);
+    EXPECT_EQ(p.progressTotalMB, 2 * s.sizeMB - s.keptMB);
+    EXPECT_EQ(p.okSectors, s.sizeMB * 2048);
+    EXPECT_FALSE(p.firstErrorSeen || p.lossFound);
+    EXPECT_EQ(FileSize(dir.File("1.kst")), GB);
+    EXPECT_EQ(FileSize(second), s.secondMB * MB);
+    EXPECT_EQ(MeasureTestFiles(), s.sizeMB);
+  }
+}
+
+TEST_F(TestRun, AContinuedRunEndsWhereTheFileItWritesOnIsNotAsItWas) {
+  const struct {
+    const char* name;
+    uint64_t fileMB;  // what 1.kst holds now; none at all for 0
+    RunErrorKind kind;
+    const wchar_t* text;
+  } cases[] = {
+      {"longer", 4, RunErrorKind::kMissingData, L"无法继续写入文件 '%ls': 它的大小已不是 3 MByte"},
+      {"gone", 0, RunErrorKind::kOpen, L"无法继续写入文件 '%ls'"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir d;
+    ResetSession(d.widePath());
+    if (c.fileMB != 0) WritePatternFile(d.File("1.kst"), 0, c.fileMB);
+    const RunOutcome outcome = RunWithWorker({.sizeMB = 6, .continueFromMB = 3});
+    ExpectOneNotification(outcome);
+    ASSERT_TRUE(outcome.error);
+    EXPECT_EQ(outcome.error->kind, c.kind);
+    EXPECT_EQ(outcome.progress.writtenMB, 0u);
+    EXPECT_FALSE(outcome.progress.verifyStarted);
+    const std::wstring name = WideFromUtf8(d.File("1.kst"));
+    ASSERT_TRUE(outcome.errorText);
+    EXPECT_EQ(outcome.errorText->rfind(Format(c.text, name.c_str()), 0), 0u) << *outcome.errorText;
+    if (c.fileMB != 0) {
+      EXPECT_EQ(FileSize(d.File("1.kst")), c.fileMB * MB);
+    }
+  }
+}
+
 TEST_F(TestRun, StopDuringTheWritePassEndsTheRunWithoutVerifying) {
   const RunOutcome outcome = RunWithWorker({.sizeMB = 4096}, [&] {
     WaitUntil([](const TestProgress& p) { return p.writtenMB >= 2; });

@@ -11,6 +11,7 @@
 #include "engine/units.h"
 #include "tests/support/cli_json.h"
 #include "tests/support/fake_medium.h"
+#include "tests/support/pattern_files.h"
 
 namespace {
 
@@ -145,4 +146,30 @@ TEST(WriteAll, WritesOnAfterALossAndStillReportsIt) {
   EXPECT_EQ(r["writtenMB"], 3072);
   EXPECT_EQ(r["verifiedMB"], 3072);
   EXPECT_EQ(Occurrences(run.text, LossLine(2048, false)), 2u) << run.text;
+}
+
+// A write cut off before the real size was reached, then continued past it: the fake is found
+// all the same, and the data written before the cut reads back intact.
+TEST(ContinuedWrite, StillFindsAMediumThatDropsWhatLiesPastItsRealSize) {
+  if (std::string why = FakeMedium::WhyUnavailable(); !why.empty()) GTEST_SKIP() << why;
+  FakeMedium medium;
+  ASSERT_TRUE(medium.Attach(
+      {.claimedMB = kClaimedMB, .realMB = kRealMB, .storage = Storage::kDropReadZeros}));
+  const std::string size = "3072";
+  ASSERT_EQ(KillWritingInSecondFile(KESTRUM_CLI, medium.root(), {"--size", size}, 64), 128 + 9);
+  const uint64_t keptMB = 1024 + FileSize(medium.root() + "/2.kst") / kBytesPerMB;
+  ASSERT_LT(keptMB, kRealMB - 64);
+
+  const CliJsonRun run = RunCliWithJson(KESTRUM_CLI, medium.root(), {"--continue", "--size", size});
+  const nlohmann::json& r = run.result;
+  EXPECT_EQ(run.status, 1) << run.text;
+  EXPECT_EQ(r["outcome"], "damaged");
+  EXPECT_EQ(r["continuedFromMB"], keptMB);
+  EXPECT_EQ(r["lossFoundAtMB"], 2048);  // the first check past the real size
+  EXPECT_EQ(r["writtenMB"], 2048 - keptMB);
+  EXPECT_EQ(r["verifiedMB"], 2048);
+  const uint64_t okMB = r["okSectors"].get<uint64_t>() / kSectorsPerMB;
+  EXPECT_LE(okMB, kRealMB);
+  EXPECT_GE(okMB, kRealMB - 64);
+  EXPECT_TRUE(Contains(run.text, LossLine(2048, true) + "媒介可能有问题\n")) << run.text;
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -33,6 +34,8 @@ struct StartedRun {
   uint64_t sizeMB;
   bool doWrite, doVerify, endless;
   std::wstring warning;
+  uint64_t continueFromMB;
+  bool testFilesEndEarly;
 };
 
 class RecordingHost : public StartTestHost {
@@ -40,12 +43,19 @@ class RecordingHost : public StartTestHost {
   void ShowMessage(const wchar_t* text, MessageKind kind) override {
     messages.push_back({text, kind});
   }
+  bool Ask(const wchar_t* question) override {
+    questions.push_back(question);
+    return answer;
+  }
   void RunProgressDialog() override {
     const FixedText<kWarningChars> warning = CopyWarningText();
     runs.push_back({TestSession.sizeMB, TestSession.doWrite, TestSession.doVerify,
-                    TestSession.endless, warning.Get() ? warning.Get() : L""});
+                    TestSession.endless, warning.Get() ? warning.Get() : L"",
+                    TestSession.continueFromMB, TestSession.testFilesEndEarly});
   }
   std::vector<Message> messages;
+  std::vector<std::wstring> questions;
+  bool answer = false;  // to every question
   std::vector<StartedRun> runs;
 };
 
@@ -93,6 +103,16 @@ class StartTestTest : public ScratchTargetTest {
     dialog.controls[IDC_ALL_SPACE].checked = false;
     dialog.controls[IDC_ONLY_SIZE].checked = true;
     dialog.controls[IDC_SIZE_MB].text = text;
+  }
+
+  // Makes `d` the target with what `make` puts there, on the usual volume, and judges it as
+  // kestrum-cli does before it decides a start.
+  static TargetStatus JudgeNewTarget(const ScratchDir& d,
+                                     const std::function<void(const ScratchDir&)>& make) {
+    ResetSession(d.widePath());
+    StandInVolume(5000, 7629);
+    make(d);
+    return JudgeTarget();
   }
 
   // A refused start leaves the run's parameters as they were.
@@ -235,6 +255,121 @@ TEST_F(StartTestTest, VerifyingTakesTheSizeOfTheSetFound) {
   EXPECT_FALSE(host.runs[0].doWrite);
   EXPECT_TRUE(host.runs[0].doVerify && host.runs[0].endless);
   EXPECT_EQ(host.runs[0].warning, L"警告: 只测试了 1029 MByte(共 7629 MByte)\r\n");
+  EXPECT_TRUE(host.runs[0].testFilesEndEarly);
+
+  // Files that end with a whole one end where a write would have gone on in a new one.
+  std::filesystem::remove(dir.File("2.kst"));
+  StartTest(dialog, host, false);
+  ASSERT_EQ(host.runs.size(), 2u);
+  EXPECT_EQ(host.runs[1].sizeMB, 1024u);
+  EXPECT_FALSE(host.runs[1].testFilesEndEarly);
+}
+
+// The files of a write that ended early: the question, then on No nothing, on Yes the run that
+// writes on after them up to the size chosen, within the free space beyond them.
+TEST_F(StartTestTest, AWriteOverTestFilesThatMayBeContinuedAsksFirst) {
+  WritePatternFile(dir.File("1.kst"), 0, 3);
+  const std::wstring question =
+      L"此路径存在 3 MByte 测试用文件, 可能是一次中断的写入留下的.\r\n"
+      L"是否在其后继续写入, 然后测试全部测试用文件?";
+  const Message nothingToContinue = {
+      L"测试用文件已有 3 MByte, 不少于所要求的数据量, 没有可继续写入的数据", MessageKind::kRefusal};
+  const struct {
+    const char* name;
+    bool answer;
+    const wchar_t* typed;  // null: all free space
+    std::vector<Message> messages;
+    std::optional<uint64_t> runMB;  // the size stored for the run; none for no run
+    const wchar_t* sizeField;       // what the size field holds afterwards
+  } cases[] = {
+      {"No", false, nullptr, {}, std::nullopt, L""},
+      {"Yes, all free space", true, nullptr, {Note(5003, 7629)}, 0, L""},
+      {"Yes, a size", true, L"6", {Note(6, 7629)}, 6, L"6"},
+      {"Yes, no more than there is", true, L"3", {nothingToContinue}, std::nullopt, L"3"},
+      {"Yes, beyond the free space", true, L"5004", {kNotEnoughSpace}, std::nullopt, L"5003"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    dialog = MemoryDialog();
+    dialog.controls[IDC_ALL_SPACE].checked = c.typed == nullptr;
+    if (c.typed != nullptr) TypeSize(c.typed);
+    host = RecordingHost();
+    host.answer = c.answer;
+    TestSession.sizeMB = 77;
+    TestSession.continueFromMB = 0;
+
+    StartTest(dialog, host, true);
+
+    EXPECT_EQ(host.questions, std::vector<std::wstring>{question});
+    EXPECT_EQ(host.messages, c.messages);
+    EXPECT_EQ(dialog.controls[IDC_SIZE_MB].text, c.sizeField);
+    if (!c.runMB) {
+      EXPECT_TRUE(host.runs.empty());
+      EXPECT_EQ(TestSession.sizeMB, 77u);
+      continue;
+    }
+    ASSERT_EQ(host.runs.size(), 1u);
+    EXPECT_EQ(host.runs[0].sizeMB, *c.runMB);
+    EXPECT_EQ(host.runs[0].continueFromMB, 3u);
+    EXPECT_TRUE(host.runs[0].doWrite && host.runs[0].doVerify);
+  }
+}
+
+// kestrum-cli's --continue: files that are the start of one run are kept; any others are refused
+// with the reason; none at all make a new write. Without it, the refusal says they may be.
+TEST_F(StartTestTest, DecidesWhetherTestFilesMayBeContinued) {
+  auto nothing = [](const ScratchDir&) {};
+  auto startOfARun = [](const ScratchDir& d) { WritePatternFile(d.File("1.kst"), 0, 3); };
+  const struct {
+    const char* name;
+    std::function<void(const ScratchDir&)> make;
+    bool continueWrite;
+    StartRefusal refusal;
+    std::wstring reason;  // after the refusal of the files present
+    bool question;
+    uint64_t keptMB;
+  } cases[] = {
+      {"continuing the start of a run", startOfARun, true, StartRefusal::kNone, L"", false, 3},
+      {"continuing nothing", nothing, true, StartRefusal::kNone, L"", false, 0},
+      {"writing over the start of a run", startOfARun, false, StartRefusal::kTestFilesPresent, L"",
+       true, 0},
+      {"a last MByte not intact",
+       [&](const ScratchDir& d) {
+         startOfARun(d);
+         FlipBits(d.File("1.kst"), 3 * MB - 1, 0x80);
+       },
+       true, StartRefusal::kTestFilesPresent,
+       L"测试用文件的最后 1 MByte (从 2 MByte 起) 无法完好地读回, 无法继续写入, 请删除 *.kst 文件",
+       false, 0},
+      {"a file of a wrong size",
+       [](const ScratchDir& d) { MakeSparseFile(d.File("1.kst"), 3 * MB + 512); }, true,
+       StartRefusal::kTestFilesPresent, L"一个或多个测试用文件的大小不正确", false, 0},
+      {"a gap",
+       [&](const ScratchDir& d) {
+         startOfARun(d);
+         MakeSparseFile(d.File("3.kst"), MB);
+       },
+       true, StartRefusal::kTestFilesPresent, L"缺少 2.kst, 请删除 *.kst 文件", false, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir d;
+    const TargetStatus status = JudgeNewTarget(d, c.make);
+
+    const StartDecision decision = DecideStart({true, 10, false, c.continueWrite}, &status);
+
+    EXPECT_EQ(decision.refusal, c.refusal);
+    if (c.refusal == StartRefusal::kNone) {
+      EXPECT_TRUE(TestSession.doWrite);
+      EXPECT_EQ(TestSession.continueFromMB, c.keptMB);
+      EXPECT_EQ(TestSession.sizeMB, 10u);
+    } else {
+      EXPECT_EQ(decision.refusalText,
+                kFilesPresent.text + (c.reason.empty() ? L"" : L"\r\n" + c.reason));
+      EXPECT_FALSE(TestSession.doWrite);
+    }
+    EXPECT_EQ(decision.continueQuestion.has_value(), c.question);
+  }
 }
 
 TEST_F(StartTestTest, VerifyingAnEmptyDirectoryStartsWithSizeZero) {
@@ -300,10 +435,7 @@ TEST_F(StartTestTest, DecidesAStartAgainstWhatTheTargetOffers) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     ScratchDir d;
-    ResetSession(d.widePath());
-    StandInVolume(5000, 7629);
-    c.make(d);
-    const TargetStatus status = JudgeTarget();
+    const TargetStatus status = JudgeNewTarget(d, c.make);
 
     const StartDecision decision = DecideStart({c.write, c.sizeMB, false}, &status);
 

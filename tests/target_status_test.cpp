@@ -94,7 +94,9 @@ TEST_F(TargetStatusTest, DecidesTheTextsAndWhichTestMayStart) {
     EXPECT_EQ(dialog.controls[IDC_PATH_LABEL].text, c.chosen ? target : noTarget);
     EXPECT_EQ(dialog.controls[IDC_ALL_SPACE].text, c.allSpace);
     EXPECT_EQ(dialog.controls[IDC_FILE_STATUS].text, c.fileStatus);
-    const bool write = c.state == TargetState::kNoTestFiles;
+    // Over a complete set, writing asks whether to continue it.
+    const bool write =
+        c.state == TargetState::kNoTestFiles || c.state == TargetState::kTestFilesPresent;
     for (int id : {IDC_WRITE_VERIFY, IDC_ALL_SPACE, IDC_ONLY_SIZE, IDC_SIZE_MB, IDC_MBYTE_LABEL}) {
       EXPECT_EQ(dialog.controls[id].enabled, write) << "control " << id;
     }
@@ -166,7 +168,7 @@ TEST_F(TargetStatusTest, AFileOrTestFilesWithAGapOfferNoTest) {
     const TargetStatus status = JudgeTarget();
     EXPECT_EQ(status.state, c.state);
     EXPECT_EQ(status.fileStatus, c.fileStatus);
-    EXPECT_FALSE(status.WriteOffered());
+    EXPECT_EQ(status.WriteOffered(), c.state == TargetState::kTestFilesPresent);
     EXPECT_EQ(status.VerifyOffered(), c.state == TargetState::kTestFilesPresent);
   }
 }
@@ -181,7 +183,7 @@ TEST_F(TargetStatusTest, FollowsTheDirectoryAtEveryCall) {
   OneGibibyteAndFiveMebibytes(dir);
   RefreshTargetStatus(dialog);
   EXPECT_EQ(dialog.controls[IDC_FILE_STATUS].text, L"存在测试用文件: 1029 MByte");
-  EXPECT_FALSE(dialog.controls[IDC_WRITE_VERIFY].enabled);
+  EXPECT_TRUE(dialog.controls[IDC_WRITE_VERIFY].enabled);  // it asks to continue them
   EXPECT_TRUE(dialog.controls[IDC_VERIFY].enabled);
   // The medium goes away: only a refresh stays possible.
   SetVolumeSpaceQueryForTesting([](const wchar_t*, VolumeSpace*) { return false; });

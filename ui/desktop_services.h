@@ -17,6 +17,8 @@ class MessageBoxes {
   // A modal message box over `parent` with an OK button, the application's name as caption and
   // the icon of `kind`.
   virtual void Show(DialogWindow* parent, const std::wstring& text, MessageKind kind) = 0;
+  // A modal question over `parent` with Yes and No buttons, captioned likewise; true for Yes.
+  virtual bool Ask(DialogWindow* parent, const std::wstring& question) = 0;
 };
 
 class FolderChooser {

@@ -101,6 +101,10 @@ void CKestrumDlg::ShowMessage(const wchar_t* text, MessageKind kind) {
   Desktop().messageBoxes->Show(&Window(), text, kind);
 }
 
+bool CKestrumDlg::Ask(const wchar_t* question) {
+  return Desktop().messageBoxes->Ask(&Window(), question);
+}
+
 void CKestrumDlg::RunProgressDialog() {
   CProgressDialog dialog(this);
   dialog.DoModal();

@@ -12,6 +12,7 @@ class CKestrumDlg : public DialogBase, public StartTestHost {
 
   // StartTestHost.
   void ShowMessage(const wchar_t* text, MessageKind kind) override;
+  bool Ask(const wchar_t* question) override;
   void RunProgressDialog() override;
 
  protected:

@@ -11,7 +11,13 @@ StartDecision StartTest(DialogControls& mainDialog, StartTestHost& host, bool wr
   if (!mainDialog.IsChecked(IDC_ALL_SPACE)) {
     choice.sizeMB = ParseSizeMB(mainDialog.GetText(IDC_SIZE_MB)).value_or(0);
   }
-  const StartDecision decision = DecideStart(choice, nullptr);
+  StartDecision decision = DecideStart(choice, nullptr);
+  // No is the refusal of the files in the way, without a word more.
+  if (decision.continueQuestion) {
+    if (!host.Ask(decision.continueQuestion->c_str())) return decision;
+    choice.continueWrite = true;
+    decision = DecideStart(choice, nullptr);
+  }
   if (decision.refusal != StartRefusal::kNone) {
     host.ShowMessage(decision.refusalText.c_str(), MessageKind::kRefusal);
     if (decision.refreshTarget) RefreshTargetStatus(mainDialog);

@@ -67,10 +67,14 @@ void RemoveCreatedFile(const std::string& path, int fd) {
 
 unsigned File::Open(const wchar_t* path, Mode mode) {
   const bool creating = mode == Mode::kCreateNewReadWrite;
+  const bool reading = mode == Mode::kOpenExistingRead;
   const std::string name = Utf8FromWide(path);
   unsigned error = 0;
-  const int fd =
-      OpenWithoutFollowing(name, creating ? O_RDWR | O_CREAT | O_EXCL : O_RDONLY, &error);
+  const int fd = OpenWithoutFollowing(name,
+                                      creating  ? O_RDWR | O_CREAT | O_EXCL
+                                      : reading ? O_RDONLY
+                                                : O_RDWR,
+                                      &error);
   if (fd < 0) return error;
 
   error = CheckRegularFile(fd);
@@ -78,7 +82,7 @@ unsigned File::Open(const wchar_t* path, Mode mode) {
   if (error == 0) error = SetStatusFlags(fd, !CachedIoForcedForTesting());
   // Cached pages are dropped before reading whether or not O_DIRECT was accepted: some file
   // systems accept it and still answer reads from the cache (ext4 journalling file data).
-  if (error == 0 && !creating) error = DropCachedPages(fd);
+  if (error == 0 && reading) error = DropCachedPages(fd);
   if (error != 0) {
     if (creating) RemoveCreatedFile(name, fd);
     close(fd);
@@ -87,7 +91,7 @@ unsigned File::Open(const wchar_t* path, Mode mode) {
   handle_ = fd;
   position_ = 0;
   // After the file's own sync: that may leave the serving process's writes in a device cache.
-  readsFromMedium_ = !creating && EmptyCachesBeneath(fd);
+  readsFromMedium_ = reading && EmptyCachesBeneath(fd);
   return 0;
 }
 

@@ -36,10 +36,13 @@ void RemoveCreatedFile(HANDLE file) {
 
 unsigned File::Open(const wchar_t* path, Mode mode) {
   const bool creating = mode == Mode::kCreateNewReadWrite;
+  const bool reading = mode == Mode::kOpenExistingRead;
   const bool cached = CachedIoForcedForTesting();
+  const DWORD access = creating  ? GENERIC_READ | GENERIC_WRITE | DELETE
+                       : reading ? GENERIC_READ
+                                 : GENERIC_READ | GENERIC_WRITE;
   const HANDLE file = CreateFileW(
-      path, creating ? GENERIC_READ | GENERIC_WRITE | DELETE : GENERIC_READ, 0, nullptr,
-      creating ? CREATE_NEW : OPEN_EXISTING,
+      path, access, 0, nullptr, creating ? CREATE_NEW : OPEN_EXISTING,
       FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT | (cached ? 0 : FILE_FLAG_NO_BUFFERING),
       nullptr);
   if (file == INVALID_HANDLE_VALUE) return GetLastError();
@@ -54,7 +57,7 @@ unsigned File::Open(const wchar_t* path, Mode mode) {
   handle_ = reinterpret_cast<intptr_t>(file);
   position_ = 0;
   // Nothing empties the system cache for a file read through it.
-  readsFromMedium_ = !creating && !cached && ReachOfVolume(path) == MediumReach::kThroughFileSystem;
+  readsFromMedium_ = reading && !cached && ReachOfVolume(path) == MediumReach::kThroughFileSystem;
   return 0;
 }
 

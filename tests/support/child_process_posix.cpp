@@ -94,4 +94,6 @@ ChildResult RunChild(const std::string& program, const std::vector<std::string>&
 
 std::string WhyNoTerminal() { return ""; }
 
+void KillChild(ChildId child) { kill(child, SIGKILL); }
+
 void InterruptChild(ChildId child) { kill(child, SIGINT); }

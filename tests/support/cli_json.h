@@ -2,6 +2,7 @@
 // result on standard output.
 #pragma once
 
+#include <cstdint>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -20,6 +21,13 @@ struct CliJsonRun {
 CliJsonRun RunCliWithJson(const std::string& program, const std::string& directory,
                           std::vector<std::string> options,
                           const std::optional<UserIds>& user = std::nullopt);
+
+#ifndef _WIN32
+// Runs `program` (kestrum-cli) writing with `options` into `directory`, and kills it (KillChild)
+// once 2.kst holds at least `secondFileMB` MByte: a write cut off halfway. Returns its status.
+int KillWritingInSecondFile(const std::string& program, const std::string& directory,
+                            std::vector<std::string> options, uint64_t secondFileMB);
+#endif
 
 inline bool Contains(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;

@@ -29,6 +29,8 @@ void ResetSession(const std::wstring& target) {
   SetWarningText(nullptr);
   TestSession.doWrite = TestSession.doVerify = TestSession.endless = false;
   TestSession.writeOnAfterLoss = false;
+  TestSession.continueFromMB = 0;
+  TestSession.testFilesEndEarly = false;
   TestSession.progress = TestProgress();
   TestSession.aliasMap.Clear();
 }
@@ -38,6 +40,7 @@ RunOutcome RunWithWorker(const RunOptions& options, const std::function<void()>&
   TestSession.doWrite = options.doWrite;
   TestSession.doVerify = options.doVerify;
   TestSession.endless = options.endless;
+  TestSession.continueFromMB = options.continueFromMB;
   PrepareRun();
 
   NotifyRecorder recorder;

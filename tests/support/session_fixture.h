@@ -19,7 +19,8 @@ struct RunOptions {
   bool doWrite = true;
   bool doVerify = true;
   bool endless = false;
-  uint64_t sizeMB = 0;  // 0: all free space
+  uint64_t sizeMB = 0;          // 0: all free space
+  uint64_t continueFromMB = 0;  // the MByte of test data there that the run keeps
 };
 
 struct RunOutcome {

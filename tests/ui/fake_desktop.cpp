@@ -11,6 +11,13 @@ class RecordedMessageBoxes : public MessageBoxes {
     desktop_.messages.push_back(
         {QString::fromStdWString(ApplicationName()), QString::fromStdWString(text), kind});
   }
+  bool Ask(DialogWindow*, const std::wstring& question) override {
+    desktop_.questions.push_back(QString::fromStdWString(question));
+    if (desktop_.nextAnswers.empty()) return false;
+    const bool answer = desktop_.nextAnswers.front();
+    desktop_.nextAnswers.pop_front();
+    return answer;
+  }
 
  private:
   FakeDesktop& desktop_;

@@ -1,6 +1,7 @@
 // Stand-ins for the windows a dialog waits for and for the clipboard: message boxes are
-// recorded and answered at once, the folder chooser answers from a queue of next folders, and
-// the clipboard keeps its text. Installed for the life of the object.
+// recorded and answered at once (questions from a queue of next answers), the folder chooser
+// answers from a queue of next folders, and the clipboard keeps its text. Installed for the life of
+// the object.
 #pragma once
 
 #include <QString>
@@ -21,6 +22,8 @@ class FakeDesktop {
   ~FakeDesktop();  // puts the real services back
 
   std::vector<ShownMessage> messages;
+  std::vector<QString> questions;   // every question asked
+  std::deque<bool> nextAnswers;     // none left: the user answers No
   std::deque<QString> nextFolders;  // an empty one: the user cancels
   QString clipboard;
   std::vector<QString> folderTitles;  // the title of every folder chooser shown

@@ -138,7 +138,7 @@ class MainDialogTest : public DialogTestCase {
       QCOMPARE(ControlStates(main), chosen);
       Click(main, "IDC_REFRESH");
       QCOMPARE(Text(main, "IDC_FILE_STATUS"), QStringLiteral("存在测试用文件: 3 MByte"));
-      VerifyStartsEnabled(main, false, true);
+      VerifyStartsEnabled(main, true, true);  // writing asks first whether to continue them
 
       Click(main, "IDC_LANGUAGE_1");
       desktop.nextFolders = {QString()};
@@ -253,7 +253,7 @@ class MainDialogTest : public DialogTestCase {
     QTest::newRow("writing where test files appeared since the refresh")
         << int(kFilesAppear) << QByteArray("IDC_WRITE_VERIFY")
         << QStringLiteral("由于此路径存在测试用文件，无法写入")
-        << QStringLiteral("存在测试用文件: 1 MByte") << false << QString();
+        << QStringLiteral("存在测试用文件: 1 MByte") << true << QString();
     QTest::newRow("verifying a set damaged since the refresh")
         << int(kSetDamaged) << QByteArray("IDC_VERIFY")
         << QStringLiteral("无法进行测试，因为一个或多个测试用文件的大小不正确")
@@ -362,6 +362,40 @@ class MainDialogTest : public DialogTestCase {
                               "量,因此看到此信息是正常的)"));
       QCOMPARE(boxes[1].icon, QMessageBox::Warning);
       QCOMPARE(Text(main, "IDC_FILE_STATUS"), QStringLiteral("存在测试用文件: 1 MByte"));
+
+      // Over the files of that run, a write asks whether to continue them: No leaves them as
+      // they are, Yes writes on after them up to the size given.
+      auto reply = [&boxes](QMessageBox::StandardButton button) {
+        return [&boxes, button](QDialog* dialog) {
+          auto* box = qobject_cast<QMessageBox*>(dialog);
+          QVERIFY(box != nullptr);
+          boxes.push_back({box->windowTitle(), box->text(), box->icon()});
+          QCOMPARE(box->buttons().size(), 2);
+          QCOMPARE(box->button(QMessageBox::Yes)->text(), QStringLiteral("是(&Y)"));
+          QCOMPARE(box->button(QMessageBox::No)->text(), QStringLiteral("否(&N)"));
+          QTest::mouseClick(box->button(button), Qt::LeftButton);
+        };
+      };
+      QTest::keyClick(size, Qt::Key_Backspace);
+      QTest::keyClicks(size, "3");
+      QCOMPARE(
+          DriveModalDialogs([&] { Click(main, "IDC_WRITE_VERIFY"); }, {reply(QMessageBox::No)}), 1);
+      QCOMPARE(FileSize(dir.File("1.kst")), MB);
+      QCOMPARE(DriveModalDialogs([&] { Click(main, "IDC_WRITE_VERIFY"); },
+                                 {reply(QMessageBox::Yes), answer, closeRun}),
+               3);
+      const QString question = QStringLiteral(
+          "此路径存在 1 MByte 测试用文件, 可能是一次中断的写入留下的.\n"
+          "是否在其后继续写入, 然后测试全部测试用文件?");
+      QCOMPARE(boxes.size(), size_t{5});
+      for (size_t i : {2, 3}) {
+        QCOMPARE(boxes[i].caption, QStringLiteral("main_dialog_test"));
+        QCOMPARE(boxes[i].text, question);
+        QCOMPARE(boxes[i].icon, QMessageBox::Question);
+      }
+      QVERIFY(boxes[4].text.startsWith(QStringLiteral("注意: 只测试 3 MByte,")));
+      QCOMPARE(Text(main, "IDC_FILE_STATUS"), QStringLiteral("存在测试用文件: 3 MByte"));
+      QCOMPARE(FileSize(dir.File("1.kst")), 3 * MB);
     });
   }
 

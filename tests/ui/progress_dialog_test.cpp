@@ -53,6 +53,19 @@ bool StartRun(FakeDesktop& desktop, QDialog* main, const ScratchDir& dir, const 
 }
 
 // The end of a finished write-and-verify run's text: both speed lines and the version line.
+// The line behind the result of a verify-only run of `sizeMB` MByte of test files that end
+// inside their last one.
+QString EndEarlyLine(int language, uint64_t sizeMB) {
+  const QString line =
+      language == 1 ? QStringLiteral(
+                          "注意: 測試用檔案在 %1 MByte 處就結束了 (最後一個檔案不足 1024 MByte), "
+                          "寫入可能曾被中斷. 只檢查了這 %1 MByte, 而不是整個媒介\r\n")
+                    : QStringLiteral(
+                          "注意: 测试用文件在 %1 MByte 处就结束了 (最后一个文件不足 1024 MByte), "
+                          "写入可能曾被中断. 只检查了这 %1 MByte, 而不是整个媒介\r\n");
+  return line.arg(sizeMB);
+}
+
 QString WriteRunSummary() {
   const TestProgress p = CopyProgress();
   return QStringLiteral("写入速度: %1\r\n读取速度: %2\r\nKestrum  V" KESTRUM_VERSION "\r\n")
@@ -141,7 +154,7 @@ class ProgressDialogTest : public DialogTestCase {
       QCOMPARE(QApplication::activeModalWidget(), main);
       QCOMPARE(Text(main, "IDC_FILE_STATUS"), QStringLiteral("存在测试用文件: 4 MByte"));
       QVERIFY(Enabled(main, "IDC_VERIFY"));
-      QVERIFY(!Enabled(main, "IDC_WRITE_VERIFY"));
+      QVERIFY(Enabled(main, "IDC_WRITE_VERIFY"));  // it would ask to continue them
       QCOMPARE(FileSize(dir.File("1.kst")), 4 * MB);
     });
   }
@@ -188,22 +201,21 @@ class ProgressDialogTest : public DialogTestCase {
         QVERIFY(WaitUntilFinished(run));
         const TestProgress p = CopyProgress();
         const QString expected =
-            QStringLiteral(
-                "警告: 只测试了 2 MByte(共 7629 MByte)\r\n"
-                "媒介可能有问题\r\n"
-                "1,9 MByte OK (4095 扇区en)\r\n"
-                "0,5 KByte 数据丢失 (1 扇区)\r\n"
-                "详情:0 KByte 覆盖 (0 扇区en)\r\n"
-                "0,5 KByte 略有变化 (< 8 位/扇区, 1 扇区)\r\n"
-                "0 KByte 已损坏 (0 扇区en)\r\n"
-                "0 KByte 别名内存 (0 扇区en)\r\n"
-                "第一个错误位于偏移: 0x0000000000100008\r\n"
-                "预期: 0x0010000000f00011\r\n"
-                "找到: 0x0010000000f00010\r\n"
-                "Kestrum  V" KESTRUM_VERSION
-                "\r\n"
-                "读取速度: %1\r\n"
-                "Kestrum  V" KESTRUM_VERSION "\r\n")
+            (QStringLiteral("警告: 只测试了 2 MByte(共 7629 MByte)\r\n"
+                            "媒介可能有问题\r\n"
+                            "1,9 MByte OK (4095 扇区en)\r\n"
+                            "0,5 KByte 数据丢失 (1 扇区)\r\n"
+                            "详情:0 KByte 覆盖 (0 扇区en)\r\n"
+                            "0,5 KByte 略有变化 (< 8 位/扇区, 1 扇区)\r\n"
+                            "0 KByte 已损坏 (0 扇区en)\r\n"
+                            "0 KByte 别名内存 (0 扇区en)\r\n"
+                            "第一个错误位于偏移: 0x0000000000100008\r\n"
+                            "预期: 0x0010000000f00011\r\n"
+                            "找到: 0x0010000000f00010\r\n"
+                            "Kestrum  V" KESTRUM_VERSION "\r\n") +
+             EndEarlyLine(0, 2) +
+             QStringLiteral("读取速度: %1\r\n"
+                            "Kestrum  V" KESTRUM_VERSION "\r\n"))
                 .arg(SpeedText(p.verifiedMB, p.verifyStartTime, p.verifyNowTime, p.perfFrequency));
         QCOMPARE(Text(run, "IDC_RESULT_TEXT"), AsShown(expected));
         QCOMPARE(Text(run, "IDC_WRITE_AMOUNT"), QString());  // no write pass
@@ -265,6 +277,7 @@ class ProgressDialogTest : public DialogTestCase {
             "第一个无法读取的扇区位于偏移: 0x0000000000100600\r\n"
             "Kestrum  V" KESTRUM_VERSION
             "\r\n"
+            "%4"
             "读取速度: %3\r\n"
             "Kestrum  V" KESTRUM_VERSION "\r\n");
         const QString traditional = QStringLiteral(
@@ -282,12 +295,14 @@ class ProgressDialogTest : public DialogTestCase {
             "第一個無法讀取的扇區位於偏移: 0x0000000000100600\r\n"
             "Kestrum  V" KESTRUM_VERSION
             "\r\n"
+            "%4"
             "讀取速度: %3\r\n"
             "Kestrum  V" KESTRUM_VERSION "\r\n");
         const QString expected =
             (language == 1 ? traditional : simplified)
                 .arg(file, QString::fromStdWString(SystemText(EIO)),
-                     SpeedText(p.verifiedMB, p.verifyStartTime, p.verifyNowTime, p.perfFrequency));
+                     SpeedText(p.verifiedMB, p.verifyStartTime, p.verifyNowTime, p.perfFrequency),
+                     EndEarlyLine(language, 2));
         QCOMPARE(Text(run, "IDC_RESULT_TEXT"), AsShown(expected));
         QCOMPARE(BarColor(run, "IDC_PROGRESS_BAR"), kErrorBar);
         QCOMPARE(TextBackgrounds(run, "IDC_RESULT_TEXT"), QStringList{"#ffcdcd"});

@@ -306,6 +306,33 @@ void Run(const std::wstring& program, const std::wstring& target, const std::wst
       }
     }
 
+    // Over the files of that run, writing asks whether to continue them; Yes writes on to the
+    // size given, and the verify pass checks them all, the byte changed before still found.
+    SendMessageW(GetDlgItem(main, IDC_SIZE_MB), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"5"));
+    Click(main, IDC_WRITE_VERIFY);
+    if (HWND question = WaitForDialog(process, L"kestrum")) {
+      if (FindChild(question, [](HWND item) {
+            return Text(item) ==
+                   L"此路径存在 3 MByte 测试用文件, 可能是一次中断的写入留下的.\r\n"
+                   L"是否在其后继续写入, 然后测试全部测试用文件?";
+          }) == nullptr) {
+        Fail(L"writing over the files of a run does not ask whether to continue them");
+      }
+      Click(question, IDYES);
+      if (HWND note = WaitForDialog(process, L"kestrum", {question})) {
+        Click(note, IDOK);
+        if (HWND progress = WaitForDialog(process, L"Kestrum | 执行中")) {
+          ExpectText(progress, IDCANCEL, L"OK");
+          const std::wstring report = ItemText(progress, IDC_RESULT_TEXT);
+          if (report.find(L"第一个错误位于偏移: 0x0000000000100028\r\n") == std::wstring::npos) {
+            Fail(L"the continued run reports '" + report + L"'");
+          }
+          Click(progress, IDCANCEL);
+        }
+      }
+    }
+    ExpectText(main, IDC_FILE_STATUS, L"存在测试用文件: 5 MByte");
+
     // The About box hangs in the system menu.
     PostMessageW(main, WM_SYSCOMMAND, IDM_ABOUTBOX, 0);
     if (HWND about = WaitForDialog(process, L"Kestrum", {main})) {
@@ -319,7 +346,7 @@ void Run(const std::wstring& program, const std::wstring& target, const std::wst
 
     Click(main, IDC_LANGUAGE_1);
     ExpectText(main, IDC_SELECT_PATH, L"選擇路徑");
-    ExpectText(main, IDC_FILE_STATUS, L"存在測試用檔案: 3 MByte.");
+    ExpectText(main, IDC_FILE_STATUS, L"存在測試用檔案: 5 MByte.");
     Screenshot(main, shots, L"windows-main-language-1");
     PostMessageW(main, WM_CLOSE, 0, 0);
   }

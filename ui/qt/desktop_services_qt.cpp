@@ -6,6 +6,7 @@
 
 #include "ui/desktop_services.h"
 #include "ui/dialog_window.h"
+#include "ui/qt/qt_text.h"
 
 namespace {
 
@@ -16,9 +17,15 @@ class QtMessageBoxes : public MessageBoxes {
  public:
   void Show(DialogWindow* parent, const std::wstring& text, MessageKind kind) override {
     QMessageBox box(kind == MessageKind::kRefusal ? QMessageBox::Critical : QMessageBox::Warning,
-                    QString::fromStdWString(ApplicationName()), QString::fromStdWString(text),
+                    QString::fromStdWString(ApplicationName()), FromWide(text.c_str()),
                     QMessageBox::Ok, AsWidget(parent));
     box.exec();
+  }
+  bool Ask(DialogWindow* parent, const std::wstring& question) override {
+    QMessageBox box(QMessageBox::Question, QString::fromStdWString(ApplicationName()),
+                    FromWide(question.c_str()), QMessageBox::Yes | QMessageBox::No,
+                    AsWidget(parent));
+    return box.exec() == QMessageBox::Yes;
   }
 };
 

@@ -28,6 +28,7 @@
 #include "resources/resource_ids.h"
 #include "ui/desktop_services.h"
 #include "ui/dialog_window.h"
+#include "ui/qt/qt_text.h"
 
 namespace {
 
@@ -50,10 +51,6 @@ QFont DialogFont(int points) {
   }
   font.setPointSize(points);
   return font;
-}
-
-QString FromWide(const wchar_t* text) {
-  return QString::fromWCharArray(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
 }
 
 // The light red behind the characters of a report or an error, not behind the empty rest of

@@ -14,6 +14,10 @@ class Win32MessageBoxes : public MessageBoxes {
     MessageBoxW(WindowHandle(parent), text.c_str(), ApplicationName().c_str(),
                 MB_OK | (kind == MessageKind::kRefusal ? MB_ICONERROR : MB_ICONWARNING));
   }
+  bool Ask(DialogWindow* parent, const std::wstring& question) override {
+    return MessageBoxW(WindowHandle(parent), question.c_str(), ApplicationName().c_str(),
+                       MB_YESNO | MB_ICONQUESTION) == IDYES;
+  }
 };
 
 // Selects the start directory once the browser is up.
