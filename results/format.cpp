@@ -89,13 +89,13 @@ void FormatSize(wchar_t* buffer, uint64_t bytes) {
 }
 
 void FormatPassTime(wchar_t* buffer, uint64_t startTicks, uint64_t lastTicks, uint64_t frequency,
-                    bool running, uint64_t doneMB) {
-  FormatPassTimeAt(buffer, startTicks, lastTicks, frequency, running, doneMB,
+                    bool running, uint64_t doneMB, uint64_t skippedMB) {
+  FormatPassTimeAt(buffer, startTicks, lastTicks, frequency, running, doneMB, skippedMB,
                    static_cast<uint64_t>(PerfCounter()));
 }
 
 void FormatPassTimeAt(wchar_t* buffer, uint64_t startTicks, uint64_t lastTicks, uint64_t frequency,
-                      bool running, uint64_t doneMB, uint64_t nowTicks) {
+                      bool running, uint64_t doneMB, uint64_t skippedMB, uint64_t nowTicks) {
   const uint64_t elapsedTicks = lastTicks - startTicks;
   const uint64_t elapsedSeconds = frequency == 0 ? 0 : elapsedTicks / frequency;
   if (!running) {
@@ -107,11 +107,11 @@ void FormatPassTimeAt(wchar_t* buffer, uint64_t startTicks, uint64_t lastTicks, 
   FormatDuration(elapsed, kPartChars, elapsedSeconds);
 
   const uint64_t doneOrOneMB = doneMB == 0 ? 1 : doneMB;
-  const double estimate =
-      (static_cast<double>(elapsedTicks) * static_cast<double>(TestSession.sizeMB.get()) /
-           static_cast<double>(doneOrOneMB) +
-       static_cast<double>(startTicks) - static_cast<double>(nowTicks)) /
-      static_cast<double>(frequency);
+  const double estimate = (static_cast<double>(elapsedTicks) *
+                               static_cast<double>(TestSession.sizeMB.get() - skippedMB) /
+                               static_cast<double>(doneOrOneMB) +
+                           static_cast<double>(startTicks) - static_cast<double>(nowTicks)) /
+                          static_cast<double>(frequency);
   // Past the expected end (a stalled medium) the pass is due now: the estimate stays at 0 s
   // rather than counting below zero. The upper bound only keeps the conversion defined.
   const double seconds = std::trunc(estimate);

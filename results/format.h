@@ -22,10 +22,12 @@ void FormatSpeed(wchar_t* buffer, uint64_t doneMB, uint64_t startTicks, uint64_t
 void FormatSize(wchar_t* buffer, uint64_t bytes);
 
 // The time of a pass from its start to its last progress step; while it runs, followed by the
-// estimate of the time left for TestSession.sizeMB MByte, counted to the current counter value.
+// estimate of the time left for TestSession.sizeMB MByte less `skippedMB` (the data a continued
+// write kept, which its write pass does not write; 0 for every other pass), counted to the
+// current counter value.
 void FormatPassTime(wchar_t* buffer, uint64_t startTicks, uint64_t lastTicks, uint64_t frequency,
-                    bool running, uint64_t doneMB);
+                    bool running, uint64_t doneMB, uint64_t skippedMB);
 
 // FormatPassTime with the current counter value given.
 void FormatPassTimeAt(wchar_t* buffer, uint64_t startTicks, uint64_t lastTicks, uint64_t frequency,
-                      bool running, uint64_t doneMB, uint64_t nowTicks);
+                      bool running, uint64_t doneMB, uint64_t skippedMB, uint64_t nowTicks);

@@ -58,13 +58,13 @@ struct SectorAmount {
 };
 
 // The amount, time and speed of one pass. The speed counts from `speedStartTime`.
-PassView ViewPass(uint64_t doneMB, int64_t startTime, int64_t speedStartTime, int64_t nowTime,
-                  int64_t frequency, bool running) {
+PassView ViewPass(uint64_t doneMB, uint64_t skippedMB, int64_t startTime, int64_t speedStartTime,
+                  int64_t nowTime, int64_t frequency, bool running) {
   wchar_t text[kLineChars];
   PassView pass;
   FormatText(text, kLineChars, L"%llu MByte", static_cast<unsigned long long>(doneMB));
   pass.amount = text;
-  FormatPassTime(text, startTime, nowTime, frequency, running, doneMB);
+  FormatPassTime(text, startTime, nowTime, frequency, running, doneMB, skippedMB);
   pass.time = text;
   FormatSpeed(text, doneMB, speedStartTime, nowTime, frequency);
   pass.speed = text;
@@ -159,11 +159,11 @@ int ProgressPosition(const TestProgress& p) {
 ProgressView ViewProgress(const TestProgress& p, const wchar_t* message, bool ended) {
   ProgressView view;
   if (p.writeStarted) {
-    view.write = ViewPass(p.writtenMB, p.writeStartTime, p.WriteSpeedStartTime(), p.writeNowTime,
-                          p.perfFrequency, p.writing);
+    view.write = ViewPass(p.writtenMB, TestSession.continueFromMB, p.writeStartTime,
+                          p.WriteSpeedStartTime(), p.writeNowTime, p.perfFrequency, p.writing);
   }
   if (p.verifyStarted) {
-    view.verify = ViewPass(p.verifiedMB, p.verifyStartTime, p.verifyStartTime, p.verifyNowTime,
+    view.verify = ViewPass(p.verifiedMB, 0, p.verifyStartTime, p.verifyStartTime, p.verifyNowTime,
                            p.perfFrequency, p.verifying);
   }
   wchar_t lossLine[kLossLineChars];

@@ -32,10 +32,12 @@ std::wstring Size(uint64_t bytes) {
   return text;
 }
 
-// A pass that reached `doneMB` after `lastTicks`, looked at `nowTicks` after its start.
-std::wstring PassTime(bool running, uint64_t doneMB, uint64_t lastTicks, uint64_t nowTicks) {
+// A pass that reached `doneMB` after `lastTicks`, looked at `nowTicks` after its start, and
+// leaves `skippedMB` of the run to an earlier write.
+std::wstring PassTime(bool running, uint64_t doneMB, uint64_t lastTicks, uint64_t nowTicks,
+                      uint64_t skippedMB = 0) {
   wchar_t text[kSpeedTextChars];
-  FormatPassTimeAt(text, kStart, kStart + lastTicks, kFrequency, running, doneMB,
+  FormatPassTimeAt(text, kStart, kStart + lastTicks, kFrequency, running, doneMB, skippedMB,
                    kStart + nowTicks);
   return text;
 }
@@ -146,6 +148,8 @@ TEST_F(Formatting, RemainingTimeFollowsTheTestSize) {
   // A medium full early lowers the size while the pass runs.
   TestSession.sizeMB = 200;
   EXPECT_EQ(PassTime(true, 100, 20 * kFrequency, 20 * kFrequency), L"20 s (剩余 20 s)");
+  // A continued write writes only what the earlier one left to do.
+  EXPECT_EQ(PassTime(true, 50, 20 * kFrequency, 20 * kFrequency, 100), L"20 s (剩余 20 s)");
   TestSession.sizeMB = 0xFFFFFFFFFFFFFFFF;  // an unknown size must not overflow the estimate
   EXPECT_EQ(PassTime(true, 1, kFrequency, kFrequency), L"1 s (剩余 277777777777777:46:40 h)");
 }
