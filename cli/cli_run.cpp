@@ -13,6 +13,8 @@
 #include "cli/live_line.h"
 #include "cli/options.h"
 #include "cli/outcome.h"
+#include "cli/result_file.h"
+#include "cli/several_media.h"
 #include "engine/run_driver.h"
 #include "engine/session.h"
 #include "platform/console.h"
@@ -45,9 +47,9 @@ void OnStopSignal() {
   RequestStop();
 }
 
-// Runs the test that DecideStart stored, showing it once a second, and returns its end. Ctrl-C
-// and SIGTERM ask the worker to stop while it runs.
-RunEnd RunWithLiveProgress(HumanOutput& output) {
+// Runs the test that DecideStart stored, showing it once a second (as marked lines with
+// `progressLines`), and returns its end. Ctrl-C and SIGTERM ask the worker to stop while it runs.
+RunEnd RunWithLiveProgress(HumanOutput& output, bool progressLines) {
   RunController run;
   EndOfRunSignal ended;
   // From before the worker starts, so that no signal ends the program while it writes.
@@ -55,30 +57,12 @@ RunEnd RunWithLiveProgress(HumanOutput& output) {
   if (run.Start(&ended)) {
     if (stopSignalled) RequestStop();  // a signal while the run was being prepared
     if (!run.KeepsAwake()) output.Print(PickText(kAwakeUnknownNote));
-    LiveProgress live(output);
+    LiveProgress live(output, progressLines);
     while (!ended.WaitFor(seconds(1))) live.Show(run.View());
   }
   RestoreStopSignals();
   output.EndLine();
   return run.Finish();
-}
-
-// Writes `text` to `path` (- for standard output); says so on standard error where it cannot.
-bool WriteResultFile(const char* what, const std::string& path, const std::string& text) {
-  bool written;
-  if (path == "-") {
-    std::fputs(text.c_str(), stdout);
-    written = std::fflush(stdout) == 0;
-  } else {
-    std::ofstream file(FileSystemPath(WideFromUtf8(path).c_str()),
-                       std::ios::binary | std::ios::trunc);
-    file << text;
-    file.close();
-    written = !file.fail();
-  }
-  if (!written)
-    std::fprintf(stderr, "kestrum-cli: cannot write the %s to '%s'\n", what, path.c_str());
-  return written;
 }
 
 // Writes the JSON result and the chart where --json and --map ask for them (a refused start has
@@ -118,7 +102,8 @@ int RunCli(int argc, const char* const argv[]) {
 
   Language = options.language;
   TestSession.writeOnAfterLoss = options.writeAll;
-  const std::wstring target = WideFromUtf8(options.directory);
+  if (options.directories.size() > 1) return RunSeveralMedia(options);
+  const std::wstring target = WideFromUtf8(options.directories[0]);
   SetTargetPath(target.c_str());
   HumanOutput output(options.jsonPath && *options.jsonPath == "-");
 
@@ -145,7 +130,7 @@ int RunCli(int argc, const char* const argv[]) {
     output.Print(note);
   }
   for (const std::wstring& note : start.notes) output.Print(note + L"\n");  // the run goes on
-  const RunEnd end = RunWithLiveProgress(output);
+  const RunEnd end = RunWithLiveProgress(output, options.progressLines);
   output.Print(end.finalText);
   std::optional<ErrorFacts> facts;
   if (end.error) {

@@ -28,6 +28,14 @@ void HumanOutput::EndLine() {
   lineOpen_ = false;
 }
 
+void HumanOutput::RedrawBlock(const std::vector<std::string>& lines) {
+  std::string bytes;
+  if (blockLines_ > 0) bytes = "\x1b[" + std::to_string(blockLines_) + "A";
+  for (const std::string& line : lines) bytes += "\r" + line + "\x1b[K\n";
+  blockLines_ = lines.size();
+  Write(bytes);
+}
+
 void HumanOutput::Write(const std::string& bytes) {
   std::fwrite(bytes.data(), 1, bytes.size(), stream_);
   std::fflush(stream_);

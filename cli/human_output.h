@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 // `text` as UTF-8 with its CR LF line ends as LF.
 std::string LinesOf(const std::wstring& text);
@@ -21,6 +22,9 @@ class HumanOutput {
   void Redraw(const std::wstring& line);
   // Ends a live line that is still open.
   void EndLine();
+  // Redraws a block of live lines (UTF-8, without line ends) in place on a terminal; the first
+  // call draws it below what was printed.
+  void RedrawBlock(const std::vector<std::string>& lines);
 
  private:
   void Write(const std::string& bytes);
@@ -28,4 +32,5 @@ class HumanOutput {
   std::FILE* stream_;
   bool terminal_;
   bool lineOpen_ = false;
+  size_t blockLines_ = 0;  // the lines of the block drawn last
 };

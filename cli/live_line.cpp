@@ -1,5 +1,6 @@
 #include "cli/live_line.h"
 
+#include "cli/options.h"
 #include "engine/session.h"
 
 namespace {
@@ -28,7 +29,9 @@ void LiveProgress::Show(const ProgressView& view) {
     output_.Print(view.lossLine);
     lossShown_ = true;
   }
-  if (output_.terminal()) {
+  if (marked_) {
+    output_.Print(std::wstring(1, kProgressMark) + LiveLine(view) + L"\n");
+  } else if (output_.terminal()) {
     output_.Redraw(LiveLine(view));
   } else if (steady_clock::now() - lastLine_ >= std::chrono::seconds(10)) {
     output_.Print(LiveLine(view) + L"\n");

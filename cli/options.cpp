@@ -15,6 +15,8 @@ struct OptionSpec {
   // Stores an option's value; false for a value it does not take, which `takes` names.
   bool (*apply)(CliOptions& options, const std::string& value) = nullptr;
   const char* takes = nullptr;
+  bool forEachMedium = true;  // passed on to the run on each of several media
+  bool hidden = false;        // kestrum-cli's own, left out of --help
 };
 
 const OptionSpec kOptions[] = {
@@ -58,7 +60,8 @@ const OptionSpec kOptions[] = {
          [](CliOptions& o, const std::string& v) {
            o.jsonPath = v;
            return true;
-         }},
+         },
+     .forEachMedium = false},
     {.name = "--map",
      .value = "FILE",
      .help = "write the chart of the run by position (speeds and damage) as SVG to FILE when "
@@ -67,9 +70,18 @@ const OptionSpec kOptions[] = {
          [](CliOptions& o, const std::string& v) {
            o.mapPath = v;
            return true;
-         }},
-    {.name = "--help", .help = "show this help", .flag = &CliOptions::help},
-    {.name = "--version", .help = "show the version", .flag = &CliOptions::version},
+         },
+     .forEachMedium = false},
+    {.name = "--progress-lines",
+     .help = "",
+     .flag = &CliOptions::progressLines,
+     .forEachMedium = false,
+     .hidden = true},
+    {.name = "--help", .help = "show this help", .flag = &CliOptions::help, .forEachMedium = false},
+    {.name = "--version",
+     .help = "show the version",
+     .flag = &CliOptions::version,
+     .forEachMedium = false},
 };
 
 const OptionSpec* FindOption(const std::string& name) {
@@ -82,7 +94,6 @@ const OptionSpec* FindOption(const std::string& name) {
 }  // namespace
 
 bool ParseOptions(int argc, const char* const argv[], CliOptions* options, std::string* error) {
-  bool directoryGiven = false;
   bool optionsEnded = false;
   for (int i = 0; i < argc; ++i) {
     const std::string argument = argv[i];
@@ -91,12 +102,7 @@ bool ParseOptions(int argc, const char* const argv[], CliOptions* options, std::
       continue;
     }
     if (optionsEnded || argument.empty() || argument[0] != '-' || argument == "-") {
-      if (directoryGiven) {
-        *error = "more than one directory given: '" + argument + "'";
-        return false;
-      }
-      options->directory = argument;
-      directoryGiven = true;
+      options->directories.push_back(argument);
       continue;
     }
     const size_t equals = argument.find('=');
@@ -112,6 +118,7 @@ bool ParseOptions(int argc, const char* const argv[], CliOptions* options, std::
         return false;
       }
       options->*option->flag = true;
+      if (option->forEachMedium) options->eachMediumArguments.push_back(name);
       continue;
     }
     std::string value;
@@ -127,9 +134,15 @@ bool ParseOptions(int argc, const char* const argv[], CliOptions* options, std::
       *error = "option '" + name + "' takes " + option->takes + ", not '" + value + "'";
       return false;
     }
+    if (option->forEachMedium) options->eachMediumArguments.push_back(name + "=" + value);
   }
-  if (!directoryGiven && !options->help && !options->version) {
+  if (options->directories.empty() && !options->help && !options->version) {
     *error = "no directory given (see --help)";
+    return false;
+  }
+  if (options->directories.size() > 1 && options->mapPath) {
+    *error =
+        "option '--map' takes one directory, not " + std::to_string(options->directories.size());
     return false;
   }
   if (options->continueWrite && options->verifyOnly) {
@@ -141,11 +154,16 @@ bool ParseOptions(int argc, const char* const argv[], CliOptions* options, std::
 
 std::string HelpText() {
   std::string text =
-      "Usage: kestrum-cli [OPTIONS] DIR\n"
+      "Usage: kestrum-cli [OPTIONS] DIR [DIR ...]\n"
       "Tests the medium that holds DIR: writes test files 1.kst, 2.kst, ... into DIR and reads\n"
       "them back, or verifies the test files already there, and reports every damaged sector.\n"
+      "Several directories, one on each medium, are tested at the same time, each by a\n"
+      "kestrum-cli of its own: one live line and one result for each, in the order given, the\n"
+      "JSON result an array of theirs, and the exit status the worst of theirs (1, then 2, 3,\n"
+      "130, 4, 0). Two directories on one file system are refused.\n"
       "\nOptions:\n";
   for (const OptionSpec& option : kOptions) {
+    if (option.hidden) continue;
     std::string name =
         std::string(option.name) + (option.value ? std::string(" ") + option.value : "");
     name.resize(std::max<size_t>(name.size() + 2, 18), ' ');
@@ -168,10 +186,10 @@ std::string HelpText() {
       "  1    damaged sectors or data lost while writing found (also when the run then ended by\n"
       "       an error or was stopped)\n"
       "  2    the run ended by an error\n"
-      "  3    refused before starting: bad arguments, test files present or damaged or with a\n"
-      "       gap in their numbers, no test files to verify, an inaccessible directory, a file\n"
-      "       instead of a directory, a directory this user cannot write into, a size of zero or\n"
-      "       too large\n"
+      "  3    refused before starting: bad arguments, two directories on one file system, test\n"
+      "       files present or damaged or with a gap in their numbers, no test files to verify,\n"
+      "       an inaccessible directory, a file instead of a directory, a directory this user\n"
+      "       cannot write into, a size of zero or too large\n"
       "  4    no error found, but the reads may have been answered from the system's memory\n"
       "       rather than the medium (a file system served by a process whose device this user\n"
       "       may not read, a network or memory file system): replug the medium and verify\n"

@@ -4,11 +4,15 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "resources/version.h"
 
 struct CliOptions {
-  std::string directory;           // the target directory, as given
+  std::vector<std::string> directories;  // the target directories, as given, in order
+  // The options that the run on each medium takes, as "--name" or "--name=value": all but the
+  // result files, which a run on several media writes for all of them.
+  std::vector<std::string> eachMediumArguments;
   bool verifyOnly = false;         // verify the test files already there
   std::optional<uint64_t> sizeMB;  // MByte; all free space when absent
   bool continueWrite = false;      // write on after the test files of a write that ended early
@@ -17,16 +21,22 @@ struct CliOptions {
   int language = 0;                     // the text variant, 0 or 1
   std::optional<std::string> jsonPath;  // "-" for standard output
   std::optional<std::string> mapPath;   // the chart of the run by position, as SVG
+  // Internal, for the run on one of several media: the live line once a second, as a line of
+  // its own behind kProgressMark, for the kestrum-cli that started it.
+  bool progressLines = false;
   bool help = false;
   bool version = false;
 };
 
 // Parses the arguments after the program's name. Returns false with a one-line `error` for an
-// unknown option, a missing or bad value (a size that is not a whole number of MByte), or a
-// missing or extra directory.
+// unknown option, a missing or bad value (a size that is not a whole number of MByte), no
+// directory, or an option that takes one directory given with several.
 bool ParseOptions(int argc, const char* const argv[], CliOptions* options, std::string* error);
 
 // The text of --help.
 std::string HelpText();
+
+// What begins a live line that a run on one of several media prints with --progress-lines.
+inline constexpr char kProgressMark = '\x1e';
 
 inline constexpr const char* kVersionText = "kestrum-cli " KESTRUM_VERSION "\n";

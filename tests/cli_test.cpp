@@ -58,6 +58,15 @@ std::vector<std::string> AwakeNote(int language) {
 #endif
 }
 
+// Waits, two minutes at most, until a run has written into 1.kst of `d`.
+void WaitUntilWriting(const ScratchDir& d) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+  while (!std::filesystem::exists(d.File("1.kst")) || FileSize(d.File("1.kst")) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
+
 // kestrum-cli run as a child, on Linux on a system bus where nothing answers unless a test brings
 // a logind of its own: what it prints is the same on every machine.
 class Cli : public ScratchTargetTest {
@@ -261,7 +270,8 @@ TEST_F(Cli, BadArgumentsGiveOneLineAndExitThree) {
       {{"--lang", "2", "/tmp"}, "kestrum-cli: option '--lang' takes 0 or 1, not '2'\n"},
       {{"/tmp", "--size"}, "kestrum-cli: option '--size' needs a value (MBYTE)\n"},
       {{"--endless=yes", "/tmp"}, "kestrum-cli: option '--endless' takes no value\n"},
-      {{"/tmp", "/var"}, "kestrum-cli: more than one directory given: '/var'\n"},
+      {{"--map", "m.svg", "/tmp", "/var"},
+       "kestrum-cli: option '--map' takes one directory, not 2\n"},
   };
   for (const auto& c : cases) {
     const ChildResult result = Run(c.arguments);
@@ -310,11 +320,7 @@ TEST_F(Cli, AnInterruptStopsTheRunLikeTheStopButton) {
   const std::string json = elsewhere.File("result.json");
   const ChildResult result =
       RunChild(KESTRUM_CLI, {"--json", json, dir.path()}, false, [&](ChildId child) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
-        while (!std::filesystem::exists(dir.File("1.kst")) || FileSize(dir.File("1.kst")) == 0) {
-          if (std::chrono::steady_clock::now() > deadline) break;
-          std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
+        WaitUntilWriting(dir);
         InterruptChild(child);
       });
   EXPECT_EQ(result.status, 130) << result.err;
@@ -445,6 +451,74 @@ TEST_F(Cli, JsonOnStandardOutputLeavesTheTextToStandardError) {
   EXPECT_EQ(why["readsFromMedium"], nullptr);
 }
 
+// Several directories on one medium would have their runs compete for it and tell nothing
+// more: refused before anything is written.
+TEST_F(Cli, SeveralDirectoriesOnOneFileSystemAreRefused) {
+  const std::string a = dir.File("a"), b = dir.File("b");
+  ASSERT_TRUE(std::filesystem::create_directory(FsPath(a)));
+  ASSERT_TRUE(std::filesystem::create_directory(FsPath(b)));
+  const ChildResult result = Run({"--size", "1", a, b});
+  EXPECT_EQ(result.status, 3);
+  EXPECT_EQ(result.err, "kestrum-cli: '" + a + "' and '" + b +
+                            "' lie on one file system: give one directory for each medium\n");
+  EXPECT_EQ(result.out, "");
+  EXPECT_FALSE(std::filesystem::exists(FsPath(a + "/1.kst")));
+  EXPECT_FALSE(std::filesystem::exists(FsPath(b + "/1.kst")));
+}
+
+#ifndef _WIN32
+// Two media at once, here the scratch directory's disk and memory: each run has its own result,
+// in the order given, in the text and in the JSON array, and the exit status is the worse.
+TEST_F(Cli, SeveralMediaAreTestedAtOnceEachWithItsResult) {
+  if (std::string why = WhyNoMemoryFileSystem(); !why.empty()) GTEST_SKIP() << why;
+  const struct {
+    const char* name;
+    bool damage;  // a verify-only run of test files, one sector of those on disk changed
+    int status;
+    const char* diskOutcome;
+    const char* diskLine;
+  } cases[] = {
+      {"both clean, the memory unproven", false, 4, "completed", "测试已完成,没有发现错误."},
+      {"damage on the disk", true, 1, "damaged", "媒介可能有问题"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir disk;
+    ScratchDir memory(kMemoryFileSystem);
+    std::vector<std::string> arguments = {"--size", "2"};
+    if (c.damage) {
+      for (const ScratchDir* d : {&disk, &memory}) WritePatternFile(d->File("1.kst"), 0, 2);
+      FlipBits(disk.File("1.kst"), MB + 8, 0x01);
+      arguments = {"--verify-only"};
+    }
+    ScratchDir results;
+    const std::string json = results.File("result.json");
+    arguments.insert(arguments.end(), {"--json", json, disk.path(), memory.path()});
+    const ChildResult result = Run(arguments);
+    EXPECT_EQ(result.status, c.status) << result.out << result.err;
+
+    const size_t diskBlock = result.out.find("== " + disk.path() + " ==\n");
+    const size_t memoryBlock = result.out.find("\n== " + memory.path() + " ==\n");
+    ASSERT_EQ(diskBlock, 0u) << result.out;
+    ASSERT_NE(memoryBlock, std::string::npos) << result.out;
+    EXPECT_NE(result.out.find(c.diskLine), std::string::npos) << result.out;
+    EXPECT_LT(result.out.find(c.diskLine), memoryBlock);
+    EXPECT_GT(result.out.find("测试已完成,没有发现错误, 但读取的数据可能来自系统的内存"),
+              memoryBlock);
+
+    std::ifstream file(json);
+    const nlohmann::json r = nlohmann::json::parse(file);
+    ASSERT_TRUE(r.is_array());
+    ASSERT_EQ(r.size(), 2u);
+    EXPECT_EQ(r[0]["target"], disk.path());
+    EXPECT_EQ(r[0]["outcome"], c.diskOutcome);
+    EXPECT_EQ(r[1]["target"], memory.path());
+    EXPECT_EQ(r[1]["outcome"], "unproven");
+    EXPECT_EQ(r[1]["verifiedMB"], 2);
+  }
+}
+#endif
+
 namespace {
 
 std::string PercentDecoded(const std::string& encoded) {
@@ -535,3 +609,43 @@ TEST_F(Cli, OnATerminalTheLiveLineIsRedrawnInPlace) {
   EXPECT_EQ(result.out.find('\r', finalText), std::string::npos) << "LF line ends only";
   EXPECT_EQ(LastLine(result.out), "Kestrum  V" KESTRUM_VERSION);
 }
+
+#ifndef _WIN32
+// On a terminal, one live line for each medium, redrawn in place as a block, then the results.
+TEST_F(Cli, OnATerminalSeveralMediaHaveALiveLineEach) {
+  if (std::string why = WhyNoTerminal(); !why.empty()) GTEST_SKIP() << why;
+  if (std::string why = WhyNoMemoryFileSystem(); !why.empty()) GTEST_SKIP() << why;
+  ScratchDir memory(kMemoryFileSystem);
+  const ChildResult result = Run({"--size", "1200", dir.path(), memory.path()}, true);
+  EXPECT_EQ(result.status, 4);
+  EXPECT_NE(result.out.find("\x1b[2A\r" + dir.path() + "  "), std::string::npos) << result.out;
+  EXPECT_NE(result.out.find("\x1b[K\n\r" + memory.path() + "  "), std::string::npos);
+  EXPECT_NE(result.out.find("\r" + dir.path() + "  写入: "), std::string::npos);
+  const size_t results = result.out.find("== " + dir.path() + " ==\n");
+  ASSERT_NE(results, std::string::npos) << result.out;
+  EXPECT_EQ(result.out.find('\r', results), std::string::npos) << "LF line ends only";
+}
+#endif
+
+#ifndef _WIN32
+// A stop asked of the kestrum-cli that runs several media (here by a signal to it alone) stops
+// every run, each of which then says so.
+TEST_F(Cli, AnInterruptStopsTheRunOnEveryMedium) {
+  if (std::string why = WhyNoMemoryFileSystem(); !why.empty()) GTEST_SKIP() << why;
+  ScratchDir memory(kMemoryFileSystem);
+  const ChildResult result =
+      RunChild(KESTRUM_CLI, {"--size", "4000", "--json", "-", dir.path(), memory.path()}, false,
+               [&](ChildId child) {
+                 WaitUntilWriting(dir);
+                 InterruptChild(child);
+               });
+  EXPECT_EQ(result.status, 130) << result.err;
+  const nlohmann::json r = nlohmann::json::parse(result.out);
+  ASSERT_EQ(r.size(), 2u);
+  for (const nlohmann::json& medium : r) {
+    EXPECT_EQ(medium["outcome"], "stopped");
+    EXPECT_LT(medium["writtenMB"].get<uint64_t>(), 4000u);
+  }
+  EXPECT_NE(result.err.find("测试已停止, 结果不完整"), std::string::npos) << result.err;
+}
+#endif

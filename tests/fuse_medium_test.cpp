@@ -248,6 +248,28 @@ TEST_P(KernelFileSystemMedium, AMediumThatWrapsAroundNeverPasses) {
 
 // Unreadable data makes the medium damaged: kestrum-cli checks everything else, exits 1, and its
 // JSON result counts the unreadable sectors, names the first and gives the read error's facts.
+// A sound medium and a fake tested by one command, at the same time: each has its own result, in
+// the order given, and the exit status is the worse, the fake's.
+TEST(FakeMediumCli, TwoMediaAtOnceGiveTwoResultsAndTheStatusOfTheWorse) {
+  if (std::string why = FakeMedium::WhyUnavailable(); !why.empty()) GTEST_SKIP() << why;
+  FakeMedium sound, fake;
+  ASSERT_TRUE(sound.Attach({.claimedMB = 48}));
+  ASSERT_TRUE(fake.Attach({.claimedMB = 48, .realMB = 16, .storage = Storage::kWrap}));
+  const ChildResult run =
+      RunChild(KESTRUM_CLI, {"--size", "32", "--json", "-", sound.root(), fake.root()});
+  EXPECT_EQ(run.status, kExitDamaged) << run.err;
+  const nlohmann::json r = nlohmann::json::parse(run.out, nullptr, false);
+  ASSERT_TRUE(r.is_array()) << run.out;
+  ASSERT_EQ(r.size(), 2u);
+  EXPECT_EQ(r[0]["target"], sound.root());
+  EXPECT_EQ(r[0]["outcome"], "completed");
+  EXPECT_EQ(r[0]["okSectors"], 32 * kSectorsPerBlock);
+  EXPECT_EQ(r[1]["target"], fake.root());
+  EXPECT_EQ(r[1]["outcome"], "damaged");
+  EXPECT_LT(r[1]["okSectors"].get<uint64_t>(), 32 * kSectorsPerBlock);
+  EXPECT_LT(run.err.find("== " + sound.root() + " =="), run.err.find("== " + fake.root() + " =="));
+}
+
 TEST(FakeMediumCli, UnreadableSectorsAreCountedAndTheMediumIsDamaged) {
   if (std::string why = FakeMedium::WhyUnavailable(); !why.empty()) GTEST_SKIP() << why;
   constexpr uint64_t MB = 1048576;

@@ -5,28 +5,10 @@
 
 #include "platform/path.h"
 #include "platform/text.h"
+#include "platform/win32/command_line_win32.h"
 #include "tests/support/child_process.h"
 
 namespace {
-
-// One argument as the C runtime's CommandLineToArgvW rules read it back: quoted where it holds
-// blanks or quotes or is empty, backslashes doubled where a quote follows them.
-std::wstring Quoted(const std::wstring& argument) {
-  if (!argument.empty() && argument.find_first_of(L" \t\"") == std::wstring::npos) return argument;
-  std::wstring quoted = L"\"";
-  size_t backslashes = 0;
-  for (wchar_t c : argument) {
-    if (c == L'\\') {
-      ++backslashes;
-      continue;
-    }
-    quoted.append(c == L'"' ? 2 * backslashes + 1 : backslashes, L'\\');
-    backslashes = 0;
-    quoted += c;
-  }
-  quoted.append(2 * backslashes, L'\\');
-  return quoted + L"\"";
-}
 
 class Handle {
  public:
@@ -67,9 +49,9 @@ ChildResult RunChild(const std::string& program, const std::vector<std::string>&
                      const std::function<void(ChildId)>& whileRunning,
                      const std::optional<UserIds>&) {
   const std::wstring path = FileSystemPath(WideFromUtf8(program).c_str()).make_preferred();
-  std::wstring commandLine = Quoted(path);
+  std::wstring commandLine = CommandLineArgument(path);
   for (const std::string& argument : arguments)
-    commandLine += L" " + Quoted(WideFromUtf8(argument));
+    commandLine += L" " + CommandLineArgument(WideFromUtf8(argument));
 
   // The console's events reach the processes attached to it: the child shares this process's
   // own console, made anew once, since one inherited from a Unix terminal under Wine passes
