@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "engine/space.h"
+#include "platform/text.h"
+#include "platform/volume.h"
 #include "resources/version.h"
 #include "tests/support/child_process.h"
 #include "tests/support/cli_json.h"
@@ -647,5 +649,25 @@ TEST_F(Cli, AnInterruptStopsTheRunOnEveryMedium) {
     EXPECT_LT(medium["writtenMB"].get<uint64_t>(), 4000u);
   }
   EXPECT_NE(result.err.find("测试已停止, 结果不完整"), std::string::npos) << result.err;
+}
+#endif
+
+#ifdef _WIN32
+// Two media at once on Windows, where the scratch directory and the system's temporary
+// directory lie on two volumes (under Wine: Z: and C:).
+TEST_F(Cli, TwoVolumesAreTestedAtOnceEachWithItsResult) {
+  ScratchDir other(Utf8FromWide(std::filesystem::temp_directory_path().wstring().c_str()));
+  uint64_t here = 0, there = 0;
+  ASSERT_TRUE(QueryVolumeIdentity(dir.widePath().c_str(), &here));
+  ASSERT_TRUE(QueryVolumeIdentity(other.widePath().c_str(), &there));
+  if (here == there) GTEST_SKIP() << "the temporary directory lies on the scratch volume";
+  const ChildResult result = Run({"--size", "2", "--json", "-", dir.path(), other.path()});
+  EXPECT_EQ(result.status, 0) << result.err;
+  const nlohmann::json r = nlohmann::json::parse(result.out);
+  ASSERT_EQ(r.size(), 2u);
+  EXPECT_EQ(r[0]["target"], dir.path());
+  EXPECT_EQ(r[1]["target"], other.path());
+  for (const nlohmann::json& medium : r) EXPECT_EQ(medium["outcome"], "completed");
+  EXPECT_LT(result.err.find("== " + dir.path() + " =="), result.err.find("== " + other.path()));
 }
 #endif
