@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
-# A whole write-and-verify run against dd on the same file system, in one invocation:
+# A whole write-and-verify run against fio on the same file system, in one invocation:
 #   - the disk that holds the repository (a directory under build/),
 #   - a RAM-backed loop device: a file in /dev/shm attached with --direct-io=on, ext4.
-# For each, RUNS times: dd writes SIZE MiB of random data (from a file in /dev/shm: a virtual
-# disk may take zeros faster than data) with O_DIRECT in 1 MiB blocks and reads them back
-# likewise; read_and_touch reads them as dd does and reads every byte once, as any check must;
-# then kestrum-cli writes and verifies SIZE MiB. Prints every figure, then the median, minimum
-# and maximum of each with the ratio of the medians to dd (and of the read to read_and_touch),
-# and kestrum-cli's peak resident memory. Needs root for the loop device.
+# For each, RUNS times: fio writes a file of SIZE MiB in blocks of 1 MiB past the cache and reads
+# it back, with psync at one transfer in flight and io_uring at 4 and at 16; read_and_touch reads
+# it as a plain loop does and reads every byte once, as any check must; then kestrum-cli writes
+# and verifies SIZE MiB. Prints every figure, then the median, minimum and maximum of each, the
+# ratio of kestrum-cli's medians to the best of fio's (the medium's speed), and kestrum-cli's
+# peak resident memory. Needs root for the loop device.
 # Usage: bench/end_to_end.sh [RUNS] [DISK_SIZE_MB] [RAM_SIZE_MB]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -26,7 +26,7 @@ loop=""
 cleanup() {
   if mountpoint -q "$work/ram" 2>/dev/null; then umount "$work/ram"; fi
   if [ -n "$loop" ]; then losetup -d "$loop"; fi
-  rm -f /dev/shm/kestrum-end-to-end.img /dev/shm/kestrum-end-to-end.source
+  rm -f /dev/shm/kestrum-end-to-end.img
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -34,29 +34,41 @@ trap cleanup EXIT
 now() { date +%s%N; }
 # Bytes per second of SIZE MiB in the nanoseconds between two stamps.
 rate() { awk -v mb="$1" -v ns="$(($3 - $2))" 'BEGIN { printf "%.0f", mb * 1048576 / (ns / 1e9) }'; }
-json_field() { sed -n "s/.*\"$2\": \([0-9]*\).*/\1/p" "$1"; }
+json_field() { sed -n "s/^  \"$2\": \([0-9]*\).*/\1/p" "$1"; }  # a field of the result, not of its map
 gb() { awk -v b="$1" 'BEGIN { printf "%.2f", b / 1e9 }'; }
 stats() {  # median min max of the numbers given
   printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 } END {
     m = (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2; print m, v[1], v[NR] }'
 }
 
+# The transfers fio is measured with: engine and transfers in flight. psync at 1 is what a plain
+# loop of reads or writes gives; io_uring at 4 and 16 what the device gives with more in flight.
+fio_shapes=("psync 1" "io_uring 4" "io_uring 16")
+
+# Bytes per second of fio's job: direction (write or read), engine, depth, file, size in MiB.
+fio_rate() {
+  fio --name=medium --filename="$4" --size="$5M" --bs=1M --direct=1 --rw="$1" --ioengine="$2" \
+    --iodepth="$3" --output-format=json |
+    /usr/bin/python3 -c 'import json, sys; print(json.load(sys.stdin)["jobs"][0][sys.argv[1]]["bw_bytes"])' "$1"
+}
+
 measure() {  # name directory size_mb
   local name=$1 dir=$2 mb=$3
-  local dd_w=() dd_r=() t_r=() k_w=() k_r=() peak=0
+  local -A fio_w=() fio_r=()
+  local t_r=() k_w=() k_r=() peak=0
   for run in $(seq "$runs"); do
-    local t0 t1 t2
-    t0=$(now)
-    # Like the write speed the program reports, the time ends with the last write.
-    dd if=/dev/shm/kestrum-end-to-end.source of="$dir/dd.bin" bs=1M count="$mb" oflag=direct \
-      status=none
-    t1=$(now)
-    dd if="$dir/dd.bin" of=/dev/null bs=1M iflag=direct status=none
-    t2=$(now)
-    t_r+=("$("$touch_read" "$dir/dd.bin")")
-    rm -f "$dir/dd.bin"
-    dd_w+=("$(rate "$mb" "$t0" "$t1")")
-    dd_r+=("$(rate "$mb" "$t1" "$t2")")
+    local line="" shape
+    for shape in "${fio_shapes[@]}"; do
+      read -r engine depth <<<"$shape"
+      local w r
+      w=$(fio_rate write "$engine" "$depth" "$dir/fio.bin" "$mb")
+      r=$(fio_rate read "$engine" "$depth" "$dir/fio.bin" "$mb")
+      fio_w[$shape]+="$w "
+      fio_r[$shape]+="$r "
+      line+="$(printf 'fio %s write %s, read %s; ' "$shape" "$(gb "$w")" "$(gb "$r")")"
+    done
+    t_r+=("$("$touch_read" "$dir/fio.bin")")
+    rm -f "$dir/fio.bin"
 
     /usr/bin/time -f %M -o "$work/rss" "$cli" --size "$mb" --json "$work/result.json" "$dir" \
       >/dev/null
@@ -65,28 +77,30 @@ measure() {  # name directory size_mb
     k_r+=("$(json_field "$work/result.json" readBytesPerSecond)")
     local rss; rss=$(cat "$work/rss")
     [ "$rss" -gt "$peak" ] && peak=$rss
-    printf '%-5s run %d: dd write %s, read %s; read and touch %s; kestrum write %s, read %s GB/s\n' \
-      "$name" "$run" "$(gb "${dd_w[-1]}")" "$(gb "${dd_r[-1]}")" "$(gb "${t_r[-1]}")" \
-      "$(gb "${k_w[-1]}")" "$(gb "${k_r[-1]}")"
+    printf '%-5s run %d: %sread and touch %s; kestrum write %s, read %s GB/s\n' "$name" "$run" \
+      "$line" "$(gb "${t_r[-1]}")" "$(gb "${k_w[-1]}")" "$(gb "${k_r[-1]}")"
   done
-  read -r dwm dwmin dwmax <<<"$(stats "${dd_w[@]}")"
-  read -r drm drmin drmax <<<"$(stats "${dd_r[@]}")"
+  echo "$name, $mb MiB, $runs runs (GB/s: median, min, max):"
+  local best_w=0 best_r=0 shape
+  for shape in "${fio_shapes[@]}"; do
+    read -r m min max <<<"$(stats ${fio_w[$shape]})"
+    printf '  fio %-12s write %6s %6s %6s\n' "$shape" "$(gb "$m")" "$(gb "$min")" "$(gb "$max")"
+    best_w=$(awk -v a="$m" -v b="$best_w" 'BEGIN { print (a > b) ? a : b }')
+    read -r m min max <<<"$(stats ${fio_r[$shape]})"
+    printf '  fio %-12s read  %6s %6s %6s\n' "$shape" "$(gb "$m")" "$(gb "$min")" "$(gb "$max")"
+    best_r=$(awk -v a="$m" -v b="$best_r" 'BEGIN { print (a > b) ? a : b }')
+  done
   read -r kwm kwmin kwmax <<<"$(stats "${k_w[@]}")"
   read -r krm krmin krmax <<<"$(stats "${k_r[@]}")"
   read -r trm trmin trmax <<<"$(stats "${t_r[@]}")"
-  echo "$name, $mb MiB, $runs runs (GB/s: median, min, max):"
-  printf '  dd write      %6s %6s %6s\n' "$(gb "$dwm")" "$(gb "$dwmin")" "$(gb "$dwmax")"
-  printf '  kestrum write %6s %6s %6s   ratio %.3f\n' "$(gb "$kwm")" "$(gb "$kwmin")" \
-    "$(gb "$kwmax")" "$(awk -v a="$kwm" -v b="$dwm" 'BEGIN { print a / b }')"
-  printf '  dd read       %6s %6s %6s\n' "$(gb "$drm")" "$(gb "$drmin")" "$(gb "$drmax")"
-  printf '  read + touch  %6s %6s %6s\n' "$(gb "$trm")" "$(gb "$trmin")" "$(gb "$trmax")"
-  printf '  kestrum read  %6s %6s %6s   ratio %.3f (to read + touch %.3f)\n' "$(gb "$krm")" \
-    "$(gb "$krmin")" "$(gb "$krmax")" "$(awk -v a="$krm" -v b="$drm" 'BEGIN { print a / b }')" \
-    "$(awk -v a="$krm" -v b="$trm" 'BEGIN { print a / b }')"
+  printf '  kestrum write     %6s %6s %6s   ratio to fio at its best %.3f\n' "$(gb "$kwm")" \
+    "$(gb "$kwmin")" "$(gb "$kwmax")" "$(awk -v a="$kwm" -v b="$best_w" 'BEGIN { print a / b }')"
+  printf '  read + touch      %6s %6s %6s\n' "$(gb "$trm")" "$(gb "$trmin")" "$(gb "$trmax")"
+  printf '  kestrum read      %6s %6s %6s   ratio to fio at its best %.3f\n' "$(gb "$krm")" \
+    "$(gb "$krmin")" "$(gb "$krmax")" "$(awk -v a="$krm" -v b="$best_r" 'BEGIN { print a / b }')"
   printf '  kestrum-cli peak resident memory: %.1f MiB\n' "$(awk -v k="$peak" 'BEGIN { print k / 1024 }')"
 }
 
-head -c "$((disk_mb > ram_mb ? disk_mb : ram_mb))M" /dev/urandom >/dev/shm/kestrum-end-to-end.source
 mkdir -p "$work/disk"
 measure disk "$work/disk" "$disk_mb"
 

@@ -12,7 +12,7 @@ kestrum_packages=(
   qt6-translations-l10n        # the toolkit's own dialogs in both Chinese scripts
   googletest libgtest-dev      # unit and integration tests
   nlohmann-json3-dev           # tests read kestrum-cli's JSON result
-  libbenchmark-dev time        # the benchmarks under bench/, built on request
+  libbenchmark-dev time fio    # the benchmarks under bench/ and what they measure against
   e2fsprogs util-linux mount   # the tests' own small file systems on loop devices
   libfuse3-dev                 # the fake medium (a FUSE file system) of the fakemedium tests
   # the file systems that media carry, made and mounted on the fake medium (fuse_medium_test)
