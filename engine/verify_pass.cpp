@@ -1,7 +1,6 @@
 #include "engine/verify_pass.h"
 
 #include <mutex>
-#include <optional>
 
 #include "engine/block_reread.h"
 #include "engine/engine_error.h"
@@ -11,14 +10,8 @@
 #include "engine/session.h"
 #include "platform/clock.h"
 #include "platform/file.h"
-#include "platform/page_memory.h"
-#include "platform/read_queue.h"
 
 namespace {
-
-// Reads of a test file in flight while the worker checks the block before them: the depth at
-// which the reads went fastest (docs/performance.md), in buffers of one MByte each.
-constexpr unsigned kReadsInFlight = 4;
 
 constexpr TextPair kOpenText = {L"无法打开文件 '%ls'", L"無法打開檔案 '%ls'."};
 constexpr TextPair kReadText = {L"无法读取文件 '%ls', 偏移 0x%llx",
@@ -76,86 +69,30 @@ void CountUnreadable(const Reread& reread, uint64_t number, uint64_t position, u
   TestSession.runMap.At(offset).unreadable += reread.unreadableSectors;
 }
 
-// The blocks the reads in flight go to: one per read, allocated for a pass.
-class ReadBuffers {
- public:
-  ReadBuffers()
-      : blocks_(static_cast<IoBuffer*>(AllocatePages(sizeof(IoBuffer) * kReadsInFlight))) {
-    if (blocks_ == nullptr) {
-      PostEngineError({RunErrorKind::kOutOfMemory}, PickText(kOutOfMemoryText));
-    }
-  }
-  ~ReadBuffers() { FreePages(blocks_, sizeof(IoBuffer) * kReadsInFlight); }
-  ReadBuffers(const ReadBuffers&) = delete;
-  ReadBuffers& operator=(const ReadBuffers&) = delete;
-  IoBuffer& ForBlock(uint64_t block) { return blocks_[block % kReadsInFlight]; }
-
- private:
-  IoBuffer* blocks_;
-};
-
-// The blocks of one test file, read with several in flight and handed back in their order.
-class FileBlocks {
- public:
-  FileBlocks(File& file, uint64_t blocks, ReadBuffers& buffers)
-      : queue_(file, kReadsInFlight), blocks_(blocks), buffers_(buffers) {}
-
-  // Waits for the read of `block`, keeping the next ones in flight. REQUIRES: the blocks are
-  // taken in order, each once.
-  ReadQueue::Done Take(uint64_t block) {
-    while (next_ < blocks_ && queue_.InFlight() < queue_.depth()) {
-      queue_.Submit(buffers_.ForBlock(next_).sectors, kBytesPerMB, next_ * kBytesPerMB, next_);
-      ++next_;
-    }
-    std::optional<ReadQueue::Done>& slot = done_[block % kReadsInFlight];
-    while (!slot) {
-      const ReadQueue::Done done = queue_.WaitForOne();
-      done_[done.tag % kReadsInFlight] = done;
-    }
-    const ReadQueue::Done done = *slot;
-    slot.reset();
-    return done;
-  }
-
-  // Lets every read in flight end and drops them: `block` failed and is to be read again with
-  // the file alone; reading goes on after it.
-  void Restart(uint64_t block) {
-    queue_.Drain();
-    for (std::optional<ReadQueue::Done>& slot : done_) slot.reset();
-    next_ = block + 1;
-  }
-
- private:
-  ReadQueue queue_;
-  uint64_t blocks_;
-  ReadBuffers& buffers_;
-  uint64_t next_ = 0;  // the next block to submit
-  std::optional<ReadQueue::Done> done_[kReadsInFlight];
-};
-
-// Checks block `block` (at `position` of test file `number`, absolute offset `offset`) as its
-// read left it. A read that failed is told apart: a medium that went away ends the run; one that
-// fails in places has the block read again in parts. Returns false when a stop request ended it
-// early.
-bool VerifyBlock(File& file, FileBlocks& blocks, ReadBuffers& buffers, uint64_t number,
-                 uint64_t block, uint64_t offset) {
-  const uint64_t position = block * kBytesPerMB;
-  const ReadQueue::Done done = blocks.Take(block);
-  if (done.error == 0) {
-    if (done.bytes != kBytesPerMB) PostSizeError(number);
-    CheckSectors(buffers.ForBlock(block).sectors, kSectorsPerBlock, offset);
+// Reads the block at `position` of test file `number` (absolute offset `offset`) and checks it.
+// A read that fails is told apart: a medium that went away ends the run; one that fails in
+// places has the block read again in parts. Returns false when a stop request ended it early.
+bool VerifyBlock(File& file, uint64_t number, uint64_t position, uint64_t offset) {
+  size_t bytesRead;
+  const unsigned code = file.Read(TestSession.ioBuffer, kBytesPerMB, &bytesRead);
+  if (code == 0) {
+    if (bytesRead != kBytesPerMB) PostSizeError(number);
+    CheckBlock(offset);
     return true;
   }
-  blocks.Restart(block);
   EndRunIfMediumGone();
   const Reread reread = ReadBlockAgainInParts(file, position, offset);
   if (reread.cutShort) PostSizeError(number);
   // A medium that went away while the block was read again left nothing unreadable.
   if (reread.unreadableSectors == kSectorsPerBlock) EndRunIfMediumGone();
-  if (reread.unreadableSectors != 0) {
-    CountUnreadable(reread, number, position, offset, done.error);
+  if (reread.unreadableSectors != 0) CountUnreadable(reread, number, position, offset, code);
+  if (reread.stopped) return false;
+  if (unsigned seek = file.Seek(position + kBytesPerMB)) {
+    EndRunIfMediumGone();
+    PostSystemError({RunErrorKind::kRead, number, position}, seek, PickText(kReadText),
+                    TestSession.fileName, static_cast<unsigned long long>(position));
   }
-  return !reread.stopped;
+  return true;
 }
 
 }  // namespace
@@ -164,7 +101,6 @@ void VerifyPass() {
   TestProgress& progress = TestSession.progress;
   ClearOnExit verifyingEnds(progress.verifying);
   StartVerifyPass();
-  ReadBuffers buffers;
   const wchar_t* const fileName = TestSession.fileName;
   uint64_t offset = 0;  // bytes checked so far: the absolute offset of the next block
   for (uint64_t number = 1;; ++number) {
@@ -197,19 +133,14 @@ void VerifyPass() {
       EndRunIfMediumGone();
       PostSystemError({RunErrorKind::kOpen, number}, code, PickText(kOpenText), fileName);
     }
-    FileBlocks blocks(file, fileBytes / kBytesPerMB, buffers);
-    int64_t start = PerfCounter();
-    for (uint64_t block = 0; block < fileBytes / kBytesPerMB; ++block) {
-      if (progress.stopRequested || !VerifyBlock(file, blocks, buffers, number, block, offset)) {
-        return;
-      }
-      // With reads in flight a block's time is the time since the one before it was checked.
+    for (uint64_t position = 0; position + kBytesPerMB <= fileBytes; position += kBytesPerMB) {
+      const int64_t start = PerfCounter();
+      if (progress.stopRequested || !VerifyBlock(file, number, position, offset)) return;
       const int64_t now = PerfCounter();
       std::lock_guard<std::mutex> guard(TestSession.lock);
       SliceRecord& slice = TestSession.runMap.At(offset);
       ++slice.readMB;
       slice.readTicks += now - start;
-      start = now;
       offset += kBytesPerMB;
       ++progress.verifiedMB;
       progress.verifyNowTime = now;

@@ -43,13 +43,6 @@ class File {
   // REQUIRES: not open. Returns 0 or the error (IsFileNotFound: no such file).
   unsigned Open(const wchar_t* path, Mode mode);
 
-  // The descriptor (POSIX) or HANDLE (Windows), for the platform's own reads of the file
-  // (read_queue.h). REQUIRES: open.
-  intptr_t NativeHandle() const { return handle_; }
-
-  // Whether its transfers bypass the system's file cache (O_DIRECT, FILE_FLAG_NO_BUFFERING).
-  bool BypassesCache() const { return bypassesCache_; }
-
   // For a file opened for reading: true when no cache between it and its medium can answer its
   // reads, false when one may (a layer this program cannot empty). False for a file opened for
   // writing.
@@ -102,5 +95,4 @@ class File {
   intptr_t handle_ = -1;  // the descriptor (POSIX) or the HANDLE (Windows); -1 when closed
   uint64_t position_ = 0;
   bool readsFromMedium_ = false;
-  bool bypassesCache_ = false;
 };

@@ -21,7 +21,6 @@
 #include "engine/session.h"
 #include "engine/write_pass.h"
 #include "platform/file.h"
-#include "platform/read_queue.h"
 #include "platform/text.h"
 #include "results/completion.h"
 #include "tests/support/loop_medium.h"
@@ -343,33 +342,28 @@ TEST_F(FakeMediumRun, UnreadableSectorsAreCountedAndEverythingElseIsChecked) {
     }
     ASSERT_TRUE(medium.Control(commands));
 
-    // With reads in flight and one at a time alike: the same counts, first error and fault.
-    for (bool oneAtATime : {false, true}) {
-      SCOPED_TRACE(oneAtATime ? "one read at a time" : "reads in flight");
-      ReadQueue::ReadOneAtATimeForTesting(oneAtATime);
-      const RunOutcome outcome = Run(medium, {.doWrite = false, .sizeMB = c.sizeMB});
-      EXPECT_EQ(outcome.messages, kOneNotification);
-      EXPECT_EQ(outcome.errorText, std::nullopt);
-      const TestProgress& p = outcome.progress;
-      EXPECT_EQ(p.verifiedMB, c.sizeMB);
-      EXPECT_EQ(CountsOf(p), CountsOf(*expected));
-      EXPECT_EQ(p.unreadableSectors, expected->unreadableSectors);
-      EXPECT_EQ(p.firstUnreadableOffset, expected->firstUnreadableOffset);
-      EXPECT_EQ(p.firstErrorSeen, !c.flips.empty());
-      if (!c.flips.empty()) {
-        EXPECT_EQ(p.firstError.offset, c.flips[0] / 8 * 8);
-      }
-
-      const RunEnd end = EndOfRun();
-      EXPECT_EQ(end.outcome, Outcome::kDamaged);
-      const uint64_t first = p.firstUnreadableOffset;
-      const uint64_t number = first / TEST_FILE_SIZE + 1;
-      const uint64_t inFile = first % TEST_FILE_SIZE;
-      EXPECT_EQ(end.error, (RunError{RunErrorKind::kRead, number, inFile, EIO}));
-      EXPECT_TRUE(StartsWith(end.finalText, ReadErrorText(medium.TestFile(number), inFile) +
-                                                Warning() + kReportHeading))
-          << end.finalText;
+    const RunOutcome outcome = Run(medium, {.doWrite = false, .sizeMB = c.sizeMB});
+    EXPECT_EQ(outcome.messages, kOneNotification);
+    EXPECT_EQ(outcome.errorText, std::nullopt);
+    const TestProgress& p = outcome.progress;
+    EXPECT_EQ(p.verifiedMB, c.sizeMB);
+    EXPECT_EQ(CountsOf(p), CountsOf(*expected));
+    EXPECT_EQ(p.unreadableSectors, expected->unreadableSectors);
+    EXPECT_EQ(p.firstUnreadableOffset, expected->firstUnreadableOffset);
+    EXPECT_EQ(p.firstErrorSeen, !c.flips.empty());
+    if (!c.flips.empty()) {
+      EXPECT_EQ(p.firstError.offset, c.flips[0] / 8 * 8);
     }
+
+    const RunEnd end = EndOfRun();
+    EXPECT_EQ(end.outcome, Outcome::kDamaged);
+    const uint64_t first = p.firstUnreadableOffset;
+    const uint64_t number = first / TEST_FILE_SIZE + 1;
+    const uint64_t inFile = first % TEST_FILE_SIZE;
+    EXPECT_EQ(end.error, (RunError{RunErrorKind::kRead, number, inFile, EIO}));
+    EXPECT_TRUE(StartsWith(
+        end.finalText, ReadErrorText(medium.TestFile(number), inFile) + Warning() + kReportHeading))
+        << end.finalText;
   }
 }
 

@@ -9,7 +9,6 @@
 #include "engine/run_size.h"
 #include "platform/error_text.h"
 #include "platform/file.h"
-#include "platform/read_queue.h"
 #include "platform/text.h"
 #include "platform/volume.h"
 #include "target/kst_files.h"
@@ -19,7 +18,6 @@
 void ResetSession(const std::wstring& target) {
   SetVolumeSpaceQueryForTesting({});
   File::ForceCachedIoForTesting(false);
-  ReadQueue::ReadOneAtATimeForTesting(false);
   Language = 0;
   SetTargetPath(target.empty() ? nullptr : target.c_str());
   TestSession.sizeMB = 0;
