@@ -3,6 +3,8 @@
 #include "engine/pattern_kernels.h"
 #include "engine/session.h"
 
-void FillPattern(uint64_t offset) {
-  Kernels().fill(TestSession.ioBuffer->sectors, kSectorsPerBlock, offset);
+void FillPattern(IoBuffer& block, uint64_t offset) {
+  Kernels().fill(block.sectors, kSectorsPerBlock, offset);
 }
+
+void FillPattern(uint64_t offset) { FillPattern(*TestSession.ioBuffer, offset); }

@@ -22,6 +22,8 @@ inline PatternWord ToStoredWord(uint64_t value) {
 }
 inline uint64_t FromStoredWord(PatternWord stored) { return ToStoredWord(stored); }
 
-// Fills the whole IoBuffer with the 1048576 bytes of test data that start at `offset`.
+// Fills `block` with the 1048576 bytes of test data that start at `offset`.
 // REQUIRES: offset is a multiple of 512.
+void FillPattern(IoBuffer& block, uint64_t offset);
+// The same into the session's IoBuffer.
 void FillPattern(uint64_t offset);

@@ -8,8 +8,10 @@
 #include "engine/medium_gone.h"
 #include "engine/sector_check.h"
 #include "engine/session.h"
+#include "engine/transfer_buffers.h"
 #include "platform/clock.h"
 #include "platform/file.h"
+#include "platform/transfer_queue.h"
 
 namespace {
 
@@ -69,30 +71,62 @@ void CountUnreadable(const Reread& reread, uint64_t number, uint64_t position, u
   TestSession.runMap.At(offset).unreadable += reread.unreadableSectors;
 }
 
-// Reads the block at `position` of test file `number` (absolute offset `offset`) and checks it.
-// A read that fails is told apart: a medium that went away ends the run; one that fails in
-// places has the block read again in parts. Returns false when a stop request ended it early.
-bool VerifyBlock(File& file, uint64_t number, uint64_t position, uint64_t offset) {
-  size_t bytesRead;
-  const unsigned code = file.Read(TestSession.ioBuffer, kBytesPerMB, &bytesRead);
-  if (code == 0) {
-    if (bytesRead != kBytesPerMB) PostSizeError(number);
-    CheckBlock(offset);
+// The blocks of one test file, read with several in flight and handed back in their order.
+class FileBlocks {
+ public:
+  FileBlocks(File& file, uint64_t blocks, TransferBuffers& buffers)
+      : queue_(file, kTransfersInFlight), blocks_(blocks), buffers_(buffers) {}
+
+  // Waits for the read of the next block, in the file's order, keeping the ones after it in
+  // flight.
+  TransferDone TakeNext() {
+    // The reads in flight are those of the blocks not taken yet: a buffer is read into again
+    // only once its block was taken and checked.
+    while (next_ < blocks_ && queue_.InFlight() < queue_.depth()) {
+      queue_.Submit(TransferDirection::kRead, buffers_.ForBlock(next_).sectors, kBytesPerMB,
+                    next_ * kBytesPerMB, next_);
+      ++next_;
+    }
+    return queue_.WaitForOldest();
+  }
+
+  // Lets every read in flight end and drops them: `block` failed and is to be read again with
+  // the file alone; reading goes on after it.
+  void Restart(uint64_t block) {
+    queue_.Drain();
+    next_ = block + 1;
+  }
+
+ private:
+  TransferQueue queue_;
+  uint64_t blocks_;
+  TransferBuffers& buffers_;
+  uint64_t next_ = 0;  // the next block to submit
+};
+
+// Checks block `block` (at `position` of test file `number`, absolute offset `offset`) as its
+// read left it. A read that failed is told apart: a medium that went away ends the run; one that
+// fails in places has the block read again in parts. Returns false when a stop request ended it
+// early.
+bool VerifyBlock(File& file, FileBlocks& blocks, TransferBuffers& buffers, uint64_t number,
+                 uint64_t block, uint64_t offset) {
+  const uint64_t position = block * kBytesPerMB;
+  const TransferDone done = blocks.TakeNext();
+  if (done.error == 0) {
+    if (done.bytes != kBytesPerMB) PostSizeError(number);
+    CheckSectors(buffers.ForBlock(block).sectors, kSectorsPerBlock, offset);
     return true;
   }
+  blocks.Restart(block);
   EndRunIfMediumGone();
   const Reread reread = ReadBlockAgainInParts(file, position, offset);
   if (reread.cutShort) PostSizeError(number);
   // A medium that went away while the block was read again left nothing unreadable.
   if (reread.unreadableSectors == kSectorsPerBlock) EndRunIfMediumGone();
-  if (reread.unreadableSectors != 0) CountUnreadable(reread, number, position, offset, code);
-  if (reread.stopped) return false;
-  if (unsigned seek = file.Seek(position + kBytesPerMB)) {
-    EndRunIfMediumGone();
-    PostSystemError({RunErrorKind::kRead, number, position}, seek, PickText(kReadText),
-                    TestSession.fileName, static_cast<unsigned long long>(position));
+  if (reread.unreadableSectors != 0) {
+    CountUnreadable(reread, number, position, offset, done.error);
   }
-  return true;
+  return !reread.stopped;
 }
 
 }  // namespace
@@ -101,6 +135,7 @@ void VerifyPass() {
   TestProgress& progress = TestSession.progress;
   ClearOnExit verifyingEnds(progress.verifying);
   StartVerifyPass();
+  TransferBuffers buffers;
   const wchar_t* const fileName = TestSession.fileName;
   uint64_t offset = 0;  // bytes checked so far: the absolute offset of the next block
   for (uint64_t number = 1;; ++number) {
@@ -133,14 +168,19 @@ void VerifyPass() {
       EndRunIfMediumGone();
       PostSystemError({RunErrorKind::kOpen, number}, code, PickText(kOpenText), fileName);
     }
-    for (uint64_t position = 0; position + kBytesPerMB <= fileBytes; position += kBytesPerMB) {
-      const int64_t start = PerfCounter();
-      if (progress.stopRequested || !VerifyBlock(file, number, position, offset)) return;
+    FileBlocks blocks(file, fileBytes / kBytesPerMB, buffers);
+    int64_t start = PerfCounter();
+    for (uint64_t block = 0; block < fileBytes / kBytesPerMB; ++block) {
+      if (progress.stopRequested || !VerifyBlock(file, blocks, buffers, number, block, offset)) {
+        return;
+      }
+      // With reads in flight a block's time is the time since the one before it was checked.
       const int64_t now = PerfCounter();
       std::lock_guard<std::mutex> guard(TestSession.lock);
       SliceRecord& slice = TestSession.runMap.At(offset);
       ++slice.readMB;
       slice.readTicks += now - start;
+      start = now;
       offset += kBytesPerMB;
       ++progress.verifiedMB;
       progress.verifyNowTime = now;

@@ -11,8 +11,10 @@
 #include "engine/sample_check.h"
 #include "engine/session.h"
 #include "engine/space.h"
+#include "engine/transfer_buffers.h"
 #include "platform/clock.h"
 #include "platform/file.h"
+#include "platform/transfer_queue.h"
 
 namespace {
 
@@ -116,6 +118,49 @@ bool LossEndsWriting(uint64_t writtenBytes, uint64_t round, bool* sampling) {
   return false;
 }
 
+// The blocks of one test file, written with several in flight. Their results are taken in the
+// order of the data, so that the data written ends at a whole MByte before the first write that
+// failed, whatever the writes after it did.
+class FileWrites {
+ public:
+  FileWrites(File& file, TransferBuffers& buffers)
+      : file_(file), queue_(file, kTransfersInFlight), buffers_(buffers) {}
+
+  bool Full() const { return queue_.InFlight() == queue_.depth(); }
+  bool Empty() const { return queue_.InFlight() == 0; }
+
+  // Fills the block of test data at absolute `offset` and starts writing it at `position` of
+  // the file. A buffer is filled again only once its write was taken. REQUIRES: !Full().
+  void Submit(uint64_t offset, uint64_t position) {
+    IoBuffer& block = buffers_.ForBlock(offset >> kMBShift);
+    FillPattern(block, offset);
+    queue_.Submit(TransferDirection::kWrite, block.sectors, kBytesPerMB, position, position);
+  }
+
+  // Waits for the oldest write in flight. Returns 0 or its error. REQUIRES: !Empty().
+  unsigned TakeOldest() { return queue_.WaitForOldest().error; }
+
+  // After the write at `position` failed: lets the writes after it end and cuts the file back
+  // to `position`, so that it holds whole MBytes of the data before the failure only.
+  // Returns 0 or the error of the cut.
+  unsigned CutAt(uint64_t position) {
+    queue_.Drain();
+    return file_.CutAt(position);
+  }
+
+  // Writes the block of absolute `offset` again at `position`, alone. Returns 0 or the error.
+  unsigned WriteAgain(uint64_t offset, uint64_t position) {
+    return TransferNow(file_, TransferDirection::kWrite,
+                       buffers_.ForBlock(offset >> kMBShift).sectors, kBytesPerMB, position, 0)
+        .error;
+  }
+
+ private:
+  File& file_;
+  TransferQueue queue_;
+  TransferBuffers& buffers_;
+};
+
 }  // namespace
 
 void WritePass() {
@@ -138,6 +183,7 @@ void WritePass() {
   const uint64_t keptBytes = TestSession.continueFromMB * kBytesPerMB;
   uint64_t offset = keptBytes;
   bool sampling = true;
+  TransferBuffers buffers;
   for (uint64_t number = offset / TEST_FILE_SIZE + 1; offset < endOfData; ++number) {
     // A medium removed mid-test often leaves its mount point behind as an empty directory of
     // the system's own disk: never fill that one.
@@ -166,11 +212,31 @@ void WritePass() {
       PostSystemError({RunErrorKind::kCreate, number}, code, PickText(kCreateText), fileName);
     }
     const uint64_t endOfFile = std::min(fileStart + TEST_FILE_SIZE, endOfData);
+    FileWrites writes(file, buffers);
+    uint64_t submitted = offset;  // the end of the data whose writes were started
+    int64_t start = PerfCounter();
     while (offset < endOfFile) {
-      if (progress.stopRequested) return;  // the file is closed, not flushed
-      const int64_t start = PerfCounter();
-      FillPattern(offset);
-      if (unsigned code = file.WriteWhole(TestSession.ioBuffer, kBytesPerMB)) {
+      // After a stop request the writes in flight end and count; then the file is closed, not
+      // flushed.
+      if (submitted < endOfFile && !progress.stopRequested && !writes.Full()) {
+        writes.Submit(submitted, submitted - fileStart);
+        submitted += kBytesPerMB;
+        continue;
+      }
+      if (writes.Empty()) return;
+      unsigned code = writes.TakeOldest();
+      if (code != 0) {
+        const bool writesAfterIt = !writes.Empty();
+        // As File::WriteWhole does: where a medium that refused the write refuses the cut as
+        // well, the write's own error tells more.
+        const unsigned cut = writes.CutAt(offset - fileStart);
+        if (cut != 0 && IsDiskFull(code)) code = cut;
+        // The writes after it may have taken the last of the space, which the cut gave back:
+        // alone it may fit, as it would have one write at a time.
+        if (IsDiskFull(code) && writesAfterIt) code = writes.WriteAgain(offset, offset - fileStart);
+        submitted = offset + kBytesPerMB;
+      }
+      if (code != 0) {
         if (TestSession.useAllSpace && IsDiskFull(code)) {
           AcceptEarlyFull();
           endOfData = offset;
@@ -185,11 +251,13 @@ void WritePass() {
         endOfData = offset;
         break;
       }
+      // With writes in flight a block's time is the time since the one before it was written.
       const int64_t now = PerfCounter();
       std::lock_guard<std::mutex> guard(TestSession.lock);
       SliceRecord& slice = TestSession.runMap.At(offset);
       ++slice.writtenMB;
       slice.writeTicks += now - start;
+      start = now;
       offset += kBytesPerMB;
       ++progress.writtenMB;
       progress.writeNowTime = now;

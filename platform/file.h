@@ -43,6 +43,13 @@ class File {
   // REQUIRES: not open. Returns 0 or the error (IsFileNotFound: no such file).
   unsigned Open(const wchar_t* path, Mode mode);
 
+  // The descriptor (POSIX) or HANDLE (Windows), for the platform's own transfers of the
+  // file (transfer_queue.h). REQUIRES: open.
+  intptr_t NativeHandle() const { return handle_; }
+
+  // Whether its transfers bypass the system's file cache (O_DIRECT, FILE_FLAG_NO_BUFFERING).
+  bool BypassesCache() const { return bypassesCache_; }
+
   // For a file opened for reading: true when no cache between it and its medium can answer its
   // reads, false when one may (a layer this program cannot empty). False for a file opened for
   // writing.
@@ -64,6 +71,10 @@ class File {
   // that the file holds whole blocks only; one that stored part without an error is reported as
   // kErrorDiskFull, since the medium ran full. Returns 0 or the error.
   unsigned WriteWhole(const void* buffer, size_t size);
+
+  // Cuts the file off at `position` bytes and moves the current position there.
+  // Returns 0 or the error.
+  unsigned CutAt(uint64_t position);
 
   // Makes the data written so far durable on the medium and drops it from the cache.
   // Returns 0 or the error.
@@ -89,10 +100,9 @@ class File {
   unsigned ReadSome(void* buffer, size_t size, size_t* got);
   // Writes at most `size` bytes at the current position; *written: how many were stored.
   unsigned WriteSome(const void* buffer, size_t size, size_t* written);
-  // Cuts the file off at `position` bytes and moves the current position there.
-  unsigned CutAt(uint64_t position);
 
   intptr_t handle_ = -1;  // the descriptor (POSIX) or the HANDLE (Windows); -1 when closed
   uint64_t position_ = 0;
   bool readsFromMedium_ = false;
+  bool bypassesCache_ = false;
 };

@@ -6,6 +6,7 @@ set -euo pipefail
 kestrum_packages=(
   cmake ninja-build g++ pkg-config
   libsystemd-dev               # sd-bus: logind's inhibitor lock, so no run is cut by sleep
+  liburing-dev                 # io_uring: several reads of a test file in flight
   python3-dbusmock dbus-daemon # tests: a logind of their own on a private bus
   qt6-base-dev libqt6svg6      # the desktop dialogs and their icon
   fonts-noto-cjk               # Chinese in both scripts, so no text shows as boxes

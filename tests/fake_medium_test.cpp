@@ -22,6 +22,7 @@
 #include "engine/write_pass.h"
 #include "platform/file.h"
 #include "platform/text.h"
+#include "platform/transfer_queue.h"
 #include "results/completion.h"
 #include "tests/support/loop_medium.h"
 #include "tests/support/pattern_files.h"
@@ -214,6 +215,9 @@ TEST_F(FakeMediumRun, WritesDroppedPastTheRealSizeReadBackAsCorrupted) {
     SCOPED_TRACE(c.name);
     FakeMedium medium;
     ASSERT_TRUE(Prepare(medium, {.claimedMB = 64, .realMB = kRealMB, .storage = c.storage}));
+    // The counts below follow from the data lying in one piece, as the file system places it
+    // when it is written one block at a time.
+    TransferQueue::SetModeForTesting(TransferQueue::TestMode::kOneAtATime);
 
     const RunOutcome outcome = Run(medium, {});
     EXPECT_EQ(outcome.messages, kOneNotification);
@@ -260,8 +264,8 @@ TEST_F(FakeMediumRun, FlippedBitsAreSortedByTheirNumber) {
   FakeMedium medium;
   ASSERT_TRUE(Prepare(medium, {.claimedMB = 32}));
   ASSERT_NO_FATAL_FAILURE(WriteSoundData(medium, kSizeMB));
-  const std::optional<uint64_t> start = DataStart(medium, kSizeMB * MB);
-  ASSERT_TRUE(start);
+  const std::vector<MediumRange> at = MediumRangesOf(medium, kSector, kSector + kSectorBytes);
+  ASSERT_EQ(at.size(), 1u);
 
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -270,7 +274,7 @@ TEST_F(FakeMediumRun, FlippedBitsAreSortedByTheirNumber) {
     uint64_t found = expected;
     std::string commands = "clear";
     for (const Flip& flip : c.flips) {
-      commands += "\nflip " + std::to_string(*start + kSector + flip.byte) + " " +
+      commands += "\nflip " + std::to_string(at[0].start + flip.byte) + " " +
                   std::to_string(flip.mask);
       if (flip.byte / 8 == word) found ^= uint64_t{flip.mask} << (8 * (flip.byte % 8));
     }
@@ -342,28 +346,35 @@ TEST_F(FakeMediumRun, UnreadableSectorsAreCountedAndEverythingElseIsChecked) {
     }
     ASSERT_TRUE(medium.Control(commands));
 
-    const RunOutcome outcome = Run(medium, {.doWrite = false, .sizeMB = c.sizeMB});
-    EXPECT_EQ(outcome.messages, kOneNotification);
-    EXPECT_EQ(outcome.errorText, std::nullopt);
-    const TestProgress& p = outcome.progress;
-    EXPECT_EQ(p.verifiedMB, c.sizeMB);
-    EXPECT_EQ(CountsOf(p), CountsOf(*expected));
-    EXPECT_EQ(p.unreadableSectors, expected->unreadableSectors);
-    EXPECT_EQ(p.firstUnreadableOffset, expected->firstUnreadableOffset);
-    EXPECT_EQ(p.firstErrorSeen, !c.flips.empty());
-    if (!c.flips.empty()) {
-      EXPECT_EQ(p.firstError.offset, c.flips[0] / 8 * 8);
-    }
+    // With reads in flight and one at a time alike: the same counts, first error and fault.
+    for (TransferQueue::TestMode mode :
+         {TransferQueue::TestMode::kNewestFirst, TransferQueue::TestMode::kOneAtATime}) {
+      SCOPED_TRACE(mode == TransferQueue::TestMode::kOneAtATime ? "one read at a time"
+                                                                : "reads in flight");
+      TransferQueue::SetModeForTesting(mode);
+      const RunOutcome outcome = Run(medium, {.doWrite = false, .sizeMB = c.sizeMB});
+      EXPECT_EQ(outcome.messages, kOneNotification);
+      EXPECT_EQ(outcome.errorText, std::nullopt);
+      const TestProgress& p = outcome.progress;
+      EXPECT_EQ(p.verifiedMB, c.sizeMB);
+      EXPECT_EQ(CountsOf(p), CountsOf(*expected));
+      EXPECT_EQ(p.unreadableSectors, expected->unreadableSectors);
+      EXPECT_EQ(p.firstUnreadableOffset, expected->firstUnreadableOffset);
+      EXPECT_EQ(p.firstErrorSeen, !c.flips.empty());
+      if (!c.flips.empty()) {
+        EXPECT_EQ(p.firstError.offset, c.flips[0] / 8 * 8);
+      }
 
-    const RunEnd end = EndOfRun();
-    EXPECT_EQ(end.outcome, Outcome::kDamaged);
-    const uint64_t first = p.firstUnreadableOffset;
-    const uint64_t number = first / TEST_FILE_SIZE + 1;
-    const uint64_t inFile = first % TEST_FILE_SIZE;
-    EXPECT_EQ(end.error, (RunError{RunErrorKind::kRead, number, inFile, EIO}));
-    EXPECT_TRUE(StartsWith(
-        end.finalText, ReadErrorText(medium.TestFile(number), inFile) + Warning() + kReportHeading))
-        << end.finalText;
+      const RunEnd end = EndOfRun();
+      EXPECT_EQ(end.outcome, Outcome::kDamaged);
+      const uint64_t first = p.firstUnreadableOffset;
+      const uint64_t number = first / TEST_FILE_SIZE + 1;
+      const uint64_t inFile = first % TEST_FILE_SIZE;
+      EXPECT_EQ(end.error, (RunError{RunErrorKind::kRead, number, inFile, EIO}));
+      EXPECT_TRUE(StartsWith(end.finalText, ReadErrorText(medium.TestFile(number), inFile) +
+                                                Warning() + kReportHeading))
+          << end.finalText;
+    }
   }
 }
 
@@ -413,19 +424,33 @@ TEST_F(FakeMediumRun, ThroughTheFileCacheAnUnreadableSectorTakesItsStretch) {
   EXPECT_EQ(EndOfRun().outcome, Outcome::kDamaged);
 }
 
-// A range of the medium that fails writes ends the write pass where it failed, as a medium that
-// fills early does; what was written is verified, and the write error heads the result.
+// A sector of the medium that fails writes ends the write pass where it failed, as a medium that
+// fills early does; what was written is verified, and the write error heads the result. With
+// writes in flight, those after the failing one may have been written first: the file is cut
+// back to the failure all the same.
 TEST_F(FakeMediumRun, AWriteErrorEndsTheWritePassAndWhatWasWrittenIsVerified) {
   constexpr uint64_t kClaimedMB = 32;
   constexpr uint64_t kSizeMB = 20;
   constexpr uint64_t kFailingFrom = 12 * MB + 5 * kSectorBytes;  // a position on the medium
-  for (bool cached : {false, true}) {
-    SCOPED_TRACE(cached ? "through the file cache" : "past the file cache");
+  struct Case {
+    const char* name;
+    bool cached;
+    TransferQueue::TestMode mode;
+  };
+  for (const Case& c : {
+           Case{"past the file cache", false, TransferQueue::TestMode::kAsBuilt},
+           Case{"past the file cache, newest writes first", false,
+                TransferQueue::TestMode::kNewestFirst},
+           Case{"through the file cache", true, TransferQueue::TestMode::kAsBuilt},
+       }) {
+    SCOPED_TRACE(c.name);
+    const bool cached = c.cached;
     FakeMedium medium;
     ASSERT_TRUE(Prepare(medium, {.claimedMB = kClaimedMB}));
     File::ForceCachedIoForTesting(cached);
+    TransferQueue::SetModeForTesting(c.mode);
     ASSERT_TRUE(medium.Control("write-error " + std::to_string(kFailingFrom) + " " +
-                               std::to_string(kClaimedMB * MB)));
+                               std::to_string(kFailingFrom + kSectorBytes)));
 
     const RunOutcome outcome = Run(medium, {.sizeMB = kSizeMB});
     EXPECT_EQ(outcome.messages, kOneNotification);
@@ -450,12 +475,14 @@ TEST_F(FakeMediumRun, AWriteErrorEndsTheWritePassAndWhatWasWrittenIsVerified) {
       EXPECT_EQ(p.okSectors + p.corruptedSectors, kSizeMB * kSectorsPerBlock);
       continue;
     }
-    // The write of the MByte of the test file that holds the first failing position failed;
+    // The write of the MByte that was to hold the failing sector failed (where the file system
+    // put it depends on the order the writes ended in); the file ends before it, and
     // everything before it reads back intact.
-    const std::optional<uint64_t> start = DataStart(medium, p.writtenMB * MB);
-    ASSERT_TRUE(start);
-    const uint64_t block = (kFailingFrom - *start) / MB * MB;
+    ASSERT_TRUE(end.error);
+    ASSERT_TRUE(end.error->offset);
+    const uint64_t block = *end.error->offset;
     EXPECT_EQ(end.error, (RunError{RunErrorKind::kWrite, 1, block, EIO}));
+    EXPECT_LT(block, kSizeMB * MB);
     EXPECT_EQ(p.writtenMB, block / MB);
     EXPECT_EQ(FileSize(medium.TestFile(1)), block);
     ExpectEverySectorOk(p, block / MB);

@@ -28,9 +28,9 @@ foreach(name text_test session_test pattern_test pattern_kernels_test alias_map_
     run_chart_test)
   kestrum_test(${name} unit)
 endforeach()
-foreach(name file_test kst_files_test write_pass_test sample_check_test verify_pass_test
-    run_driver_test target_status_test completion_test start_run_test storage_layers_win32_test
-    sleep_inhibitor_test)
+foreach(name file_test transfer_queue_test kst_files_test write_pass_test sample_check_test
+    verify_pass_test run_driver_test target_status_test completion_test start_run_test
+    storage_layers_win32_test sleep_inhibitor_test)
   kestrum_test(${name} io)
 endforeach()
 

@@ -43,8 +43,9 @@ unsigned LockExclusively(int fd) {
 // O_DIRECT is not asked of open itself: a file system that refuses it fails the open with
 // EINVAL after a new file has been created. Where it is refused, the file goes through the
 // cache. F_SETFL replaces all those flags at once, so each attempt names every flag it keeps.
-unsigned SetStatusFlags(int fd, bool direct) {
-  if (direct && fcntl(fd, F_SETFL, O_DIRECT) == 0) return 0;
+unsigned SetStatusFlags(int fd, bool direct, bool* bypassesCache) {
+  *bypassesCache = direct && fcntl(fd, F_SETFL, O_DIRECT) == 0;
+  if (*bypassesCache) return 0;
   return fcntl(fd, F_SETFL, 0) == 0 ? 0 : errno;
 }
 
@@ -79,7 +80,8 @@ unsigned File::Open(const wchar_t* path, Mode mode) {
 
   error = CheckRegularFile(fd);
   if (error == 0) error = LockExclusively(fd);
-  if (error == 0) error = SetStatusFlags(fd, !CachedIoForcedForTesting());
+  bool bypassesCache = false;
+  if (error == 0) error = SetStatusFlags(fd, !CachedIoForcedForTesting(), &bypassesCache);
   // Cached pages are dropped before reading whether or not O_DIRECT was accepted: some file
   // systems accept it and still answer reads from the cache (ext4 journalling file data).
   if (error == 0 && reading) error = DropCachedPages(fd);
@@ -90,6 +92,7 @@ unsigned File::Open(const wchar_t* path, Mode mode) {
   }
   handle_ = fd;
   position_ = 0;
+  bypassesCache_ = bypassesCache;
   // After the file's own sync: that may leave the serving process's writes in a device cache.
   readsFromMedium_ = reading && EmptyCachesBeneath(fd);
   return 0;

@@ -56,6 +56,7 @@ unsigned File::Open(const wchar_t* path, Mode mode) {
   }
   handle_ = reinterpret_cast<intptr_t>(file);
   position_ = 0;
+  bypassesCache_ = !cached;
   // Nothing empties the system cache for a file read through it.
   readsFromMedium_ = reading && !cached && ReachOfVolume(path) == MediumReach::kThroughFileSystem;
   return 0;

@@ -9,6 +9,7 @@
 #include "engine/run_size.h"
 #include "platform/error_text.h"
 #include "platform/file.h"
+#include "platform/transfer_queue.h"
 #include "platform/text.h"
 #include "platform/volume.h"
 #include "target/kst_files.h"
@@ -18,6 +19,7 @@
 void ResetSession(const std::wstring& target) {
   SetVolumeSpaceQueryForTesting({});
   File::ForceCachedIoForTesting(false);
+  TransferQueue::SetModeForTesting(TransferQueue::TestMode::kAsBuilt);
   Language = 0;
   SetTargetPath(target.empty() ? nullptr : target.c_str());
   TestSession.sizeMB = 0;

@@ -1,0 +1,67 @@
+// The kernel's asynchronous transfers on Linux: one io_uring per queue, with as many entries
+// as transfers in flight. A kernel without io_uring, or a sandbox that refuses it, leaves the
+// queue to move one block at a time.
+#include <liburing.h>
+
+#include <cerrno>
+
+#include "platform/transfer_queue.h"
+
+namespace {
+
+class UringTransfers : public AsyncTransfers {
+ public:
+  explicit UringTransfers(int fd) : fd_(fd) {}
+  ~UringTransfers() override {
+    if (started_) io_uring_queue_exit(&ring_);
+  }
+  UringTransfers(const UringTransfers&) = delete;
+  UringTransfers& operator=(const UringTransfers&) = delete;
+
+  bool Start(unsigned depth) {
+    started_ = io_uring_queue_init(depth, &ring_, 0) == 0;
+    return started_;
+  }
+
+  unsigned Submit(TransferDirection direction, void* buffer, size_t size, uint64_t position,
+                  uint64_t tag) override {
+    io_uring_sqe* entry = io_uring_get_sqe(&ring_);
+    if (entry == nullptr) return EBUSY;
+    if (direction == TransferDirection::kRead) {
+      io_uring_prep_read(entry, fd_, buffer, static_cast<unsigned>(size), position);
+    } else {
+      io_uring_prep_write(entry, fd_, buffer, static_cast<unsigned>(size), position);
+    }
+    io_uring_sqe_set_data64(entry, tag);
+    const int submitted = io_uring_submit(&ring_);
+    return submitted == 1 ? 0 : submitted < 0 ? static_cast<unsigned>(-submitted) : EAGAIN;
+  }
+
+  TransferDone WaitForOne() override {
+    io_uring_cqe* completion = nullptr;
+    int code;
+    do {
+      code = io_uring_wait_cqe(&ring_, &completion);
+    } while (code == -EINTR);
+    if (code < 0) return {kNoTransfer, 0, static_cast<unsigned>(-code)};
+    const int res = completion->res;
+    const TransferDone done{io_uring_cqe_get_data64(completion),
+                            res > 0 ? static_cast<size_t>(res) : 0,
+                            res < 0 ? static_cast<unsigned>(-res) : 0u};
+    io_uring_cqe_seen(&ring_, completion);
+    return done;
+  }
+
+ private:
+  int fd_;
+  io_uring ring_{};
+  bool started_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<AsyncTransfers> StartAsyncTransfers(intptr_t handle, unsigned depth) {
+  auto transfers = std::make_unique<UringTransfers>(static_cast<int>(handle));
+  if (!transfers->Start(depth)) return nullptr;
+  return transfers;
+}

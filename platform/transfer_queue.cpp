@@ -1,0 +1,127 @@
+#include "platform/transfer_queue.h"
+
+#include <atomic>
+#include <vector>
+
+#include "platform/file.h"
+
+namespace {
+
+std::atomic<TransferQueue::TestMode> modeForTesting{TransferQueue::TestMode::kAsBuilt};
+
+// Transfers made only when one is waited for, the newest first: the order the kernel's may end
+// in at its worst, for tests. A buffer is read or written only at that moment.
+class NewestFirst : public AsyncTransfers {
+ public:
+  explicit NewestFirst(File& file) : file_(file) {}
+  unsigned Submit(TransferDirection direction, void* buffer, size_t size, uint64_t position,
+                  uint64_t tag) override {
+    waiting_.push_back({direction, buffer, size, position, tag});
+    return 0;
+  }
+  TransferDone WaitForOne() override {
+    const Waiting w = waiting_.back();
+    waiting_.pop_back();
+    return TransferNow(file_, w.direction, w.buffer, w.size, w.position, w.tag);
+  }
+
+ private:
+  struct Waiting {
+    TransferDirection direction;
+    void* buffer;
+    size_t size;
+    uint64_t position;
+    uint64_t tag;
+  };
+  File& file_;
+  std::vector<Waiting> waiting_;
+};
+
+std::unique_ptr<AsyncTransfers> AsyncTransfersFor(File& file, unsigned depth) {
+  switch (modeForTesting.load()) {
+    case TransferQueue::TestMode::kOneAtATime:
+      return nullptr;
+    case TransferQueue::TestMode::kNewestFirst:
+      return std::make_unique<NewestFirst>(file);
+    case TransferQueue::TestMode::kAsBuilt:
+      break;
+  }
+  // Through the file cache each transfer is made as File makes it, dropping what it read.
+  if (depth < 2 || !file.BypassesCache()) return nullptr;
+  return StartAsyncTransfers(file.NativeHandle(), depth);
+}
+
+}  // namespace
+
+void TransferQueue::SetModeForTesting(TestMode mode) { modeForTesting = mode; }
+
+TransferDone TransferNow(File& file, TransferDirection direction, void* buffer, size_t size,
+                         uint64_t position, uint64_t tag) {
+  TransferDone done{tag, 0, file.Seek(position)};
+  if (done.error != 0) return done;
+  if (direction == TransferDirection::kRead) {
+    done.error = file.Read(buffer, size, &done.bytes);
+  } else {
+    done.error = file.WriteWhole(buffer, size);
+    if (done.error == 0) done.bytes = size;
+  }
+  return done;
+}
+
+TransferQueue::TransferQueue(File& file, unsigned depth)
+    : file_(file), async_(AsyncTransfersFor(file, depth)), depth_(async_ ? depth : 1) {}
+
+TransferQueue::~TransferQueue() { Drain(); }
+
+void TransferQueue::Submit(TransferDirection direction, void* buffer, size_t size,
+                           uint64_t position, uint64_t tag) {
+  Transfer& transfer =
+      transfers_.emplace_back(Transfer{direction, buffer, size, position, tag, {}});
+  if (!async_) {
+    transfer.done = TransferNow(file_, direction, buffer, size, position, tag);
+    return;
+  }
+  const uint64_t sequence = oldestSequence_ + transfers_.size() - 1;
+  // One that cannot be started holds its place until its failure is handed back.
+  if (unsigned error = async_->Submit(direction, buffer, size, position, sequence)) {
+    transfer.done = TransferDone{tag, 0, error};
+    return;
+  }
+  ++asyncInFlight_;
+}
+
+TransferDone TransferQueue::WaitForOldest() {
+  while (!transfers_.front().done) {
+    const TransferDone ended = async_->WaitForOne();
+    if (ended.tag - oldestSequence_ >= transfers_.size()) {  // the wait itself failed
+      transfers_.front().done = TransferDone{transfers_.front().tag, 0, ended.error};
+      break;
+    }
+    --asyncInFlight_;
+    Transfer& transfer = transfers_[ended.tag - oldestSequence_];
+    transfer.done = Settled(transfer, ended);
+  }
+  const TransferDone done = *transfers_.front().done;
+  transfers_.pop_front();
+  ++oldestSequence_;
+  return done;
+}
+
+TransferDone TransferQueue::Settled(const Transfer& transfer, const TransferDone& ended) {
+  const TransferDone done{transfer.tag, ended.bytes, ended.error};
+  // A read cut short inside the file (one that failed partway), or a write cut short, is made
+  // again whole with the file alone, so that it ends as File ends it.
+  const bool readCutShort = transfer.direction == TransferDirection::kRead && done.bytes != 0;
+  const bool writeCutShort = transfer.direction == TransferDirection::kWrite;
+  if (done.error == 0 && done.bytes < transfer.size && (readCutShort || writeCutShort)) {
+    return TransferNow(file_, transfer.direction, transfer.buffer, transfer.size, transfer.position,
+                       transfer.tag);
+  }
+  return done;
+}
+
+void TransferQueue::Drain() {
+  for (; asyncInFlight_ > 0; --asyncInFlight_) async_->WaitForOne();
+  oldestSequence_ += transfers_.size();
+  transfers_.clear();
+}

@@ -1,0 +1,101 @@
+// Transfers of one open test file with several in flight: whole blocks read into, or written
+// from, the caller's buffers (page-aligned, as File::Read takes them) at given positions, and
+// handed back in the order they were submitted, so that the caller checks or fills one block
+// while the medium moves the next ones. A buffer belongs to the queue from its submission until
+// its result is handed back.
+// On Linux the transfers go through io_uring, for a file whose transfers bypass the cache;
+// through the cache, where the kernel refuses io_uring, and on Windows, each transfer is made
+// when it is submitted, one in flight, exactly as File::Read and File::WriteWhole make it.
+// One thread uses a queue.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <optional>
+
+class File;
+
+enum class TransferDirection { kRead, kWrite };
+
+// The result of one transfer.
+struct TransferDone {
+  uint64_t tag;    // as submitted
+  size_t bytes;    // moved; a read gets fewer only at the end of the file
+  unsigned error;  // the system's error, or 0
+};
+
+// Transfers that complete in any order (transfer_queue_posix.cpp: the kernel's asynchronous
+// I/O), each known by a tag of the queue's.
+class AsyncTransfers {
+ public:
+  virtual ~AsyncTransfers() = default;
+  // Starts a transfer. Returns 0 or the error that kept it from starting.
+  virtual unsigned Submit(TransferDirection direction, void* buffer, size_t size, uint64_t position,
+                          uint64_t tag) = 0;
+  // Waits for any one transfer in flight to end. A wait that fails comes back with the tag
+  // kNoTransfer and its error.
+  virtual TransferDone WaitForOne() = 0;
+  static constexpr uint64_t kNoTransfer = UINT64_MAX;
+};
+
+class TransferQueue {
+ public:
+  // Transfers of `file` (open for reading or for writing), up to `depth` in flight.
+  TransferQueue(File& file, unsigned depth);
+  // Waits for every transfer still in flight: none outlives its buffer.
+  ~TransferQueue();
+  TransferQueue(const TransferQueue&) = delete;
+  TransferQueue& operator=(const TransferQueue&) = delete;
+
+  // The transfers that may be in flight at once: 1 where each is made when submitted.
+  unsigned depth() const { return depth_; }
+  // Transfers submitted whose results were not handed back yet.
+  unsigned InFlight() const { return static_cast<unsigned>(transfers_.size()); }
+
+  // Starts moving `size` bytes between `buffer` and the file at `position`; `tag` comes back
+  // with the result. A transfer that cannot be started comes back failed, in its turn.
+  // REQUIRES: InFlight() < depth().
+  void Submit(TransferDirection direction, void* buffer, size_t size, uint64_t position,
+              uint64_t tag);
+  // Waits for the oldest transfer in flight and hands back its result. A transfer the kernel
+  // cut short is made again whole, so that a read ends as File::Read ends (in the error, or
+  // short at the end of the file) and a write as File::WriteWhole ends. REQUIRES: InFlight() > 0.
+  TransferDone WaitForOldest();
+  // Waits for every transfer in flight, their results dropped.
+  void Drain();
+
+  enum class TestMode {
+    kAsBuilt,
+    kOneAtATime,   // as where the kernel refuses io_uring
+    kNewestFirst,  // each transfer made only when waited for, the newest first
+  };
+  static void SetModeForTesting(TestMode mode);
+
+ private:
+  struct Transfer {
+    TransferDirection direction;
+    void* buffer;
+    size_t size;
+    uint64_t position;
+    uint64_t tag;
+    std::optional<TransferDone> done;  // set once it ended
+  };
+  File& file_;
+  std::unique_ptr<AsyncTransfers> async_;  // none: each transfer made when submitted
+  unsigned depth_;
+  std::deque<Transfer> transfers_;  // in flight, the oldest first
+  uint64_t oldestSequence_ = 0;     // the queue's tag of transfers_.front()
+  unsigned asyncInFlight_ = 0;      // submitted to async_ and not ended
+
+  TransferDone Settled(const Transfer& transfer, const TransferDone& done);
+};
+
+// A transfer made at once through `file`, as File::Read and File::WriteWhole make it.
+TransferDone TransferNow(File& file, TransferDirection direction, void* buffer, size_t size,
+                         uint64_t position, uint64_t tag);
+
+// The kernel's asynchronous transfers of the file behind `handle` (File::NativeHandle), up to
+// `depth` in flight, or none where the system has none or refuses them.
+std::unique_ptr<AsyncTransfers> StartAsyncTransfers(intptr_t handle, unsigned depth);
