@@ -136,29 +136,38 @@ class FakeMediumRun : public testing::Test {
 
 }  // namespace
 
+// With transfers in flight as built, one at a time, and the newest first: over all free space
+// the writes after the last one that fits take its room first, and the medium must still be
+// filled to its last whole MByte.
 TEST_F(FakeMediumRun, ASoundMediumPassesWithTheCompletionText) {
-  for (uint64_t sizeMB : {0, 8}) {
-    SCOPED_TRACE(sizeMB ? "a given size" : "all free space");
-    FakeMedium medium;
-    ASSERT_TRUE(Prepare(medium, {.claimedMB = 32}));
-    const uint64_t freeMB = medium.FreeBytes() / MB;
+  for (const auto& [mode, name] : {
+           std::pair{TransferQueue::TestMode::kAsBuilt, "transfers as built"},
+           std::pair{TransferQueue::TestMode::kOneAtATime, "one transfer at a time"},
+           std::pair{TransferQueue::TestMode::kNewestFirst, "the newest transfer first"},
+       })
+    for (uint64_t sizeMB : {0, 8}) {
+      SCOPED_TRACE(std::string(name) + (sizeMB ? ", a given size" : ", all free space"));
+      FakeMedium medium;
+      ASSERT_TRUE(Prepare(medium, {.claimedMB = 32}));
+      TransferQueue::SetModeForTesting(mode);
+      const uint64_t freeMB = medium.FreeBytes() / MB;
 
-    const RunOutcome outcome = Run(medium, {.sizeMB = sizeMB});
-    EXPECT_EQ(outcome.messages, kOneNotification);
-    EXPECT_EQ(outcome.exitCode, 0u);
-    EXPECT_EQ(outcome.errorText, std::nullopt);
-    if (sizeMB) {
-      EXPECT_EQ(outcome.sizeMB, sizeMB);
-    } else {
-      ASSERT_LE(outcome.sizeMB, freeMB);
-      EXPECT_LE(freeMB - outcome.sizeMB, EarlyFullToleranceMB(freeMB));
-      EXPECT_LT(medium.FreeBytes(), MB) << "a whole MByte was left untested";
+      const RunOutcome outcome = Run(medium, {.sizeMB = sizeMB});
+      EXPECT_EQ(outcome.messages, kOneNotification);
+      EXPECT_EQ(outcome.exitCode, 0u);
+      EXPECT_EQ(outcome.errorText, std::nullopt);
+      if (sizeMB) {
+        EXPECT_EQ(outcome.sizeMB, sizeMB);
+      } else {
+        ASSERT_LE(outcome.sizeMB, freeMB);
+        EXPECT_LE(freeMB - outcome.sizeMB, EarlyFullToleranceMB(freeMB));
+        EXPECT_LT(medium.FreeBytes(), MB) << "a whole MByte was left untested";
+      }
+      EXPECT_EQ(outcome.progress.writtenMB, outcome.sizeMB);
+      ExpectEverySectorOk(outcome.progress, outcome.sizeMB);
+      const std::wstring text = FinalText();
+      EXPECT_TRUE(StartsWith(text, Warning() + kCompletionText + L"写入速度: ")) << text;
     }
-    EXPECT_EQ(outcome.progress.writtenMB, outcome.sizeMB);
-    ExpectEverySectorOk(outcome.progress, outcome.sizeMB);
-    const std::wstring text = FinalText();
-    EXPECT_TRUE(StartsWith(text, Warning() + kCompletionText + L"写入速度: ")) << text;
-  }
 }
 
 TEST_F(FakeMediumRun, AMediumThatWrapsAroundIsReportedAsOverwritten) {
@@ -274,8 +283,8 @@ TEST_F(FakeMediumRun, FlippedBitsAreSortedByTheirNumber) {
     uint64_t found = expected;
     std::string commands = "clear";
     for (const Flip& flip : c.flips) {
-      commands += "\nflip " + std::to_string(at[0].start + flip.byte) + " " +
-                  std::to_string(flip.mask);
+      commands +=
+          "\nflip " + std::to_string(at[0].start + flip.byte) + " " + std::to_string(flip.mask);
       if (flip.byte / 8 == word) found ^= uint64_t{flip.mask} << (8 * (flip.byte % 8));
     }
     ASSERT_TRUE(medium.Control(commands));

@@ -18,10 +18,12 @@
 #include "engine/run_driver.h"
 #include "engine/session.h"
 #include "engine/space.h"
+#include "engine/transfer_buffers.h"
 #include "engine/write_pass.h"
 #include "platform/file.h"
 #include "platform/storage_layers.h"
 #include "platform/text.h"
+#include "platform/transfer_queue.h"
 #include "platform/volume.h"
 #include "tests/support/loop_medium.h"
 #include "tests/support/pattern_files.h"
@@ -71,9 +73,10 @@ class Medium : public LoopMediumTest {
   // The same, then a filler takes free space until there is room for the returned number of
   // MByte and half of the next one.
   static std::optional<uint64_t> PrepareHalfMByteOver(LoopMedium& medium,
-                                                      const std::string& mountOptions = "") {
+                                                      const std::string& mountOptions = "",
+                                                      uint64_t lessMB = 0) {
     if (!Prepare(medium, mountOptions)) return std::nullopt;
-    const uint64_t fitsMB = medium.FreeBytes() / MB - 2;
+    const uint64_t fitsMB = medium.FreeBytes() / MB - 2 - lessMB;
     if (!medium.LeaveFree(fitsMB * MB + MB / 2)) return std::nullopt;
     return fitsMB;
   }
@@ -166,49 +169,59 @@ TEST_F(Medium, AGivenSizeBeyondTheMediumEndsWithTheWriteErrorAndKeepsWholeMBytes
     bool cached;
     const char* mountOptions;
     bool storesPartOfAWrite;  // the file system stores the half MByte that has room
+    TransferQueue::TestMode mode = TransferQueue::TestMode::kAsBuilt;
+    uint64_t endings = 1;  // runs, the room ending one MByte earlier in each
   } cases[] = {
       {"past the file cache", false, "", false},
+      // The writes after the last ones that fit take their room first: those must be written
+      // again once the writes after them are cut off. The room ends at each place among the
+      // writes in flight.
+      {"past the file cache, newest writes first", false, "", false,
+       TransferQueue::TestMode::kNewestFirst, kTransfersInFlight},
       {"through the file cache", true, "", false},
       // Where ext4 journals the data, the last write stores half a MByte: the engine must cut
       // it off again.
       {"journalled data", false, "data=journal", true},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    LoopMedium medium;
-    const std::optional<uint64_t> fitsMB = PrepareHalfMByteOver(medium, c.mountOptions);
-    ASSERT_TRUE(fitsMB);
-    File::ForceCachedIoForTesting(c.cached);
+  for (const auto& c : cases)
+    for (uint64_t less = 0; less < c.endings; ++less) {
+      SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(less) + " MByte less room");
+      LoopMedium medium;
+      const std::optional<uint64_t> fitsMB = PrepareHalfMByteOver(medium, c.mountOptions, less);
+      ASSERT_TRUE(fitsMB);
+      File::ForceCachedIoForTesting(c.cached);
+      TransferQueue::SetModeForTesting(c.mode);
 
-    const RunOutcome outcome = RunWithWorker({.sizeMB = *fitsMB + 3});
-    EXPECT_EQ(outcome.messages, kOneNotification);
-    EXPECT_EQ(outcome.exitCode, 1u);
-    EXPECT_EQ(outcome.errorText,
-              Format(L"无法写入文件 '%ls', 偏移 0x%llx\r\n仍然可以验证到目前为止写入的测试数据",
-                     WideFromUtf8(medium.TestFile(1)).c_str(), ULL(*fitsMB * MB)) +
-                  L"\r\n(" + SystemText(ENOSPC) + L" Code " + std::to_wstring(ENOSPC) + L")\r\n");
-    EXPECT_EQ(outcome.progress.writtenMB, *fitsMB);
-    EXPECT_FALSE(outcome.progress.verifyStarted);
-    EXPECT_EQ(TestFileSizes(medium), std::vector<uint64_t>{*fitsMB * MB});
-    // The half-stored MByte was given back, but for a few blocks that the file system may
-    // have taken for its own records of the file.
-    EXPECT_LE(medium.FreeBytes(), MB / 2);
-    EXPECT_GE(medium.FreeBytes(), MB / 2 - 4 * 4096) << "the half-stored MByte was not given back";
-    if (c.storesPartOfAWrite) {
-      // Shows that the run met a write that stored about half of its MByte: the room left but
-      // for the blocks the file system took, as above.
-      const ssize_t stored = StoreOneMByte(medium.root() + "/probe");
-      EXPECT_LE(stored, static_cast<ssize_t>(MB / 2));
-      EXPECT_GE(stored, static_cast<ssize_t>(MB / 2 - 4 * 4096));
+      const RunOutcome outcome = RunWithWorker({.sizeMB = *fitsMB + 3});
+      EXPECT_EQ(outcome.messages, kOneNotification);
+      EXPECT_EQ(outcome.exitCode, 1u);
+      EXPECT_EQ(outcome.errorText,
+                Format(L"无法写入文件 '%ls', 偏移 0x%llx\r\n仍然可以验证到目前为止写入的测试数据",
+                       WideFromUtf8(medium.TestFile(1)).c_str(), ULL(*fitsMB * MB)) +
+                    L"\r\n(" + SystemText(ENOSPC) + L" Code " + std::to_wstring(ENOSPC) + L")\r\n");
+      EXPECT_EQ(outcome.progress.writtenMB, *fitsMB);
+      EXPECT_FALSE(outcome.progress.verifyStarted);
+      EXPECT_EQ(TestFileSizes(medium), std::vector<uint64_t>{*fitsMB * MB});
+      // The half-stored MByte was given back, but for a few blocks that the file system may
+      // have taken for its own records of the file.
+      EXPECT_LE(medium.FreeBytes(), MB / 2);
+      EXPECT_GE(medium.FreeBytes(), MB / 2 - 4 * 4096)
+          << "the half-stored MByte was not given back";
+      if (c.storesPartOfAWrite) {
+        // Shows that the run met a write that stored about half of its MByte: the room left but
+        // for the blocks the file system took, as above.
+        const ssize_t stored = StoreOneMByte(medium.root() + "/probe");
+        EXPECT_LE(stored, static_cast<ssize_t>(MB / 2));
+        EXPECT_GE(stored, static_cast<ssize_t>(MB / 2 - 4 * 4096));
+      }
+
+      // What stayed is the test data, up to its last sector.
+      const RunOutcome verified = RunWithWorker({.doWrite = false, .sizeMB = *fitsMB});
+      EXPECT_EQ(verified.messages, kOneNotification);
+      EXPECT_EQ(verified.exitCode, 0u);
+      EXPECT_EQ(verified.errorText, std::nullopt);
+      ExpectEverySectorOk(verified.progress, *fitsMB);
     }
-
-    // What stayed is the test data, up to its last sector.
-    const RunOutcome verified = RunWithWorker({.doWrite = false, .sizeMB = *fitsMB});
-    EXPECT_EQ(verified.messages, kOneNotification);
-    EXPECT_EQ(verified.exitCode, 0u);
-    EXPECT_EQ(verified.errorText, std::nullopt);
-    ExpectEverySectorOk(verified.progress, *fitsMB);
-  }
 }
 
 // Writes 4 MByte, changes three bits of 1.kst on the medium beneath the file system while the
