@@ -2,12 +2,15 @@
 # A whole write-and-verify run against fio on the same file system, in one invocation:
 #   - the disk that holds the repository (a directory under build/),
 #   - a RAM-backed loop device: a file in /dev/shm attached with --direct-io=on, ext4.
-# For each, RUNS times: fio writes a file of SIZE MiB in blocks of 1 MiB past the cache and reads
-# it back, with psync at one transfer in flight and io_uring at 4 and at 16; read_and_touch reads
-# it as a plain loop does and reads every byte once, as any check must; then kestrum-cli writes
-# and verifies SIZE MiB. Prints every figure, then the median, minimum and maximum of each, the
-# ratio of kestrum-cli's medians to the best of fio's (the medium's speed), and kestrum-cli's
-# peak resident memory. Needs root for the loop device.
+# For each, RUNS times: fio writes a new file of SIZE MiB in blocks of 1 MiB past the cache and
+# reads it back, with psync at one transfer in flight and io_uring at 4 and at 16; it writes a
+# new file once more at io_uring 4 without laying it out first (fio lays out its file with
+# fallocate: its writes then never extend the file, where a test file grows with every write);
+# read_and_touch reads a file as a plain loop does and reads every byte once, as any check must;
+# then kestrum-cli writes and verifies SIZE MiB. Prints every figure, then the median, minimum
+# and maximum of each, the ratio of kestrum-cli's medians to the best of fio's (the medium's
+# speed) and of its write to the growing file's, and kestrum-cli's peak resident memory. Needs
+# root for the loop device.
 # Usage: bench/end_to_end.sh [RUNS] [DISK_SIZE_MB] [RAM_SIZE_MB]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -45,17 +48,19 @@ stats() {  # median min max of the numbers given
 # loop of reads or writes gives; io_uring at 4 and 16 what the device gives with more in flight.
 fio_shapes=("psync 1" "io_uring 4" "io_uring 16")
 
-# Bytes per second of fio's job: direction (write or read), engine, depth, file, size in MiB.
+# Bytes per second of fio's job: direction (write or read), engine, depth, file, size in MiB,
+# further options. A write makes the file anew.
 fio_rate() {
+  if [ "$1" = write ]; then rm -f "$4"; fi
   fio --name=medium --filename="$4" --size="$5M" --bs=1M --direct=1 --rw="$1" --ioengine="$2" \
-    --iodepth="$3" --output-format=json |
+    --iodepth="$3" "${@:6}" --output-format=json |
     /usr/bin/python3 -c 'import json, sys; print(json.load(sys.stdin)["jobs"][0][sys.argv[1]]["bw_bytes"])' "$1"
 }
 
 measure() {  # name directory size_mb
   local name=$1 dir=$2 mb=$3
   local -A fio_w=() fio_r=()
-  local t_r=() k_w=() k_r=() peak=0
+  local g_w=() t_r=() k_w=() k_r=() peak=0
   for run in $(seq "$runs"); do
     local line="" shape
     for shape in "${fio_shapes[@]}"; do
@@ -68,6 +73,8 @@ measure() {  # name directory size_mb
       line+="$(printf 'fio %s write %s, read %s; ' "$shape" "$(gb "$w")" "$(gb "$r")")"
     done
     t_r+=("$("$touch_read" "$dir/fio.bin")")
+    g_w+=("$(fio_rate write io_uring 4 "$dir/fio.bin" "$mb" --fallocate=none)")
+    line+="$(printf 'fio io_uring 4 growing write %s; ' "$(gb "${g_w[-1]}")")"
     rm -f "$dir/fio.bin"
 
     /usr/bin/time -f %M -o "$work/rss" "$cli" --size "$mb" --json "$work/result.json" "$dir" \
@@ -90,11 +97,16 @@ measure() {  # name directory size_mb
     printf '  fio %-12s read  %6s %6s %6s\n' "$shape" "$(gb "$m")" "$(gb "$min")" "$(gb "$max")"
     best_r=$(awk -v a="$m" -v b="$best_r" 'BEGIN { print (a > b) ? a : b }')
   done
+  read -r gwm gwmin gwmax <<<"$(stats "${g_w[@]}")"
+  printf '  fio io_uring 4 growing file write %6s %6s %6s\n' "$(gb "$gwm")" "$(gb "$gwmin")" \
+    "$(gb "$gwmax")"
   read -r kwm kwmin kwmax <<<"$(stats "${k_w[@]}")"
   read -r krm krmin krmax <<<"$(stats "${k_r[@]}")"
   read -r trm trmin trmax <<<"$(stats "${t_r[@]}")"
-  printf '  kestrum write     %6s %6s %6s   ratio to fio at its best %.3f\n' "$(gb "$kwm")" \
-    "$(gb "$kwmin")" "$(gb "$kwmax")" "$(awk -v a="$kwm" -v b="$best_w" 'BEGIN { print a / b }')"
+  printf '  kestrum write     %6s %6s %6s   ratio to fio at its best %.3f, to the growing file %.3f\n' \
+    "$(gb "$kwm")" "$(gb "$kwmin")" "$(gb "$kwmax")" \
+    "$(awk -v a="$kwm" -v b="$best_w" 'BEGIN { print a / b }')" \
+    "$(awk -v a="$kwm" -v b="$gwm" 'BEGIN { print a / b }')"
   printf '  read + touch      %6s %6s %6s\n' "$(gb "$trm")" "$(gb "$trmin")" "$(gb "$trmax")"
   printf '  kestrum read      %6s %6s %6s   ratio to fio at its best %.3f\n' "$(gb "$krm")" \
     "$(gb "$krmin")" "$(gb "$krmax")" "$(awk -v a="$krm" -v b="$best_r" 'BEGIN { print a / b }')"

@@ -179,7 +179,7 @@ std::string HelpText() {
       "\nA write cut off by a stop, a crash or a power cut leaves its test files. --verify-only\n"
       "checks them and says when they end inside their last file; --continue writes on after\n"
       "them and then verifies them all. Only the start of one run is continued: 1.kst, 2.kst,\n"
-      "... of 1024 MByte each, the last a whole number of MByte whose last 4 MByte read back\n"
+      "... of 1024 MByte each, the last a whole number of MByte whose last MByte reads back\n"
       "intact, and no gap in the numbers; any other files are refused with the reason.\n"
       "\nExit status:\n"
       "  0    no error found, every read answered by the medium\n"

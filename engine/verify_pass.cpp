@@ -75,7 +75,9 @@ void CountUnreadable(const Reread& reread, uint64_t number, uint64_t position, u
 class FileBlocks {
  public:
   FileBlocks(File& file, uint64_t blocks, TransferBuffers& buffers)
-      : queue_(file, kTransfersInFlight), blocks_(blocks), buffers_(buffers) {}
+      : queue_(file, TransferDirection::kRead, kTransfersInFlight),
+        blocks_(blocks),
+        buffers_(buffers) {}
 
   // Waits for the read of the next block, in the file's order, keeping the ones after it in
   // flight.
@@ -83,8 +85,7 @@ class FileBlocks {
     // The reads in flight are those of the blocks not taken yet: a buffer is read into again
     // only once its block was taken and checked.
     while (next_ < blocks_ && queue_.InFlight() < queue_.depth()) {
-      queue_.Submit(TransferDirection::kRead, buffers_.ForBlock(next_).sectors, kBytesPerMB,
-                    next_ * kBytesPerMB, next_);
+      queue_.Submit(buffers_.ForBlock(next_).sectors, kBytesPerMB, next_ * kBytesPerMB, next_);
       ++next_;
     }
     return queue_.WaitForOldest();

@@ -124,7 +124,9 @@ bool LossEndsWriting(uint64_t writtenBytes, uint64_t round, bool* sampling) {
 class FileWrites {
  public:
   FileWrites(File& file, TransferBuffers& buffers)
-      : file_(file), queue_(file, kTransfersInFlight), buffers_(buffers) {}
+      : file_(file),
+        queue_(file, TransferDirection::kWrite, kTransfersInFlight),
+        buffers_(buffers) {}
 
   bool Full() const { return queue_.InFlight() == queue_.depth(); }
   bool Empty() const { return queue_.InFlight() == 0; }
@@ -134,7 +136,7 @@ class FileWrites {
   void Submit(uint64_t offset, uint64_t position) {
     IoBuffer& block = buffers_.ForBlock(offset >> kMBShift);
     FillPattern(block, offset);
-    queue_.Submit(TransferDirection::kWrite, block.sectors, kBytesPerMB, position, position);
+    queue_.Submit(block.sectors, kBytesPerMB, position, position);
   }
 
   // Waits for the oldest write in flight. Returns 0 or its error. REQUIRES: !Empty().

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/file.h"
+#include "platform/transfer_thread.h"
 
 namespace {
 
@@ -37,7 +38,8 @@ class NewestFirst : public AsyncTransfers {
   std::vector<Waiting> waiting_;
 };
 
-std::unique_ptr<AsyncTransfers> AsyncTransfersFor(File& file, unsigned depth) {
+std::unique_ptr<AsyncTransfers> AsyncTransfersFor(File& file, TransferDirection direction,
+                                                  unsigned depth) {
   switch (modeForTesting.load()) {
     case TransferQueue::TestMode::kOneAtATime:
       return nullptr;
@@ -46,9 +48,13 @@ std::unique_ptr<AsyncTransfers> AsyncTransfersFor(File& file, unsigned depth) {
     case TransferQueue::TestMode::kAsBuilt:
       break;
   }
-  // Through the file cache each transfer is made as File makes it, dropping what it read.
-  if (depth < 2 || !file.BypassesCache()) return nullptr;
-  return StartAsyncTransfers(file.NativeHandle(), depth);
+  if (depth < 2) return nullptr;
+  if (direction == TransferDirection::kRead && file.BypassesCache()) {
+    if (std::unique_ptr<AsyncTransfers> kernel = StartAsyncTransfers(file.NativeHandle(), depth)) {
+      return kernel;
+    }
+  }
+  return std::make_unique<TransferThread>(file);
 }
 
 }  // namespace
@@ -68,22 +74,23 @@ TransferDone TransferNow(File& file, TransferDirection direction, void* buffer, 
   return done;
 }
 
-TransferQueue::TransferQueue(File& file, unsigned depth)
-    : file_(file), async_(AsyncTransfersFor(file, depth)), depth_(async_ ? depth : 1) {}
+TransferQueue::TransferQueue(File& file, TransferDirection direction, unsigned depth)
+    : file_(file),
+      direction_(direction),
+      async_(AsyncTransfersFor(file, direction, depth)),
+      depth_(async_ ? depth : 1) {}
 
 TransferQueue::~TransferQueue() { Drain(); }
 
-void TransferQueue::Submit(TransferDirection direction, void* buffer, size_t size,
-                           uint64_t position, uint64_t tag) {
-  Transfer& transfer =
-      transfers_.emplace_back(Transfer{direction, buffer, size, position, tag, {}});
+void TransferQueue::Submit(void* buffer, size_t size, uint64_t position, uint64_t tag) {
+  Transfer& transfer = transfers_.emplace_back(Transfer{buffer, size, position, tag, {}});
   if (!async_) {
-    transfer.done = TransferNow(file_, direction, buffer, size, position, tag);
+    transfer.done = TransferNow(file_, direction_, buffer, size, position, tag);
     return;
   }
   const uint64_t sequence = oldestSequence_ + transfers_.size() - 1;
   // One that cannot be started holds its place until its failure is handed back.
-  if (unsigned error = async_->Submit(direction, buffer, size, position, sequence)) {
+  if (unsigned error = async_->Submit(direction_, buffer, size, position, sequence)) {
     transfer.done = TransferDone{tag, 0, error};
     return;
   }
@@ -111,10 +118,10 @@ TransferDone TransferQueue::Settled(const Transfer& transfer, const TransferDone
   const TransferDone done{transfer.tag, ended.bytes, ended.error};
   // A read cut short inside the file (one that failed partway), or a write cut short, is made
   // again whole with the file alone, so that it ends as File ends it.
-  const bool readCutShort = transfer.direction == TransferDirection::kRead && done.bytes != 0;
-  const bool writeCutShort = transfer.direction == TransferDirection::kWrite;
+  const bool readCutShort = direction_ == TransferDirection::kRead && done.bytes != 0;
+  const bool writeCutShort = direction_ == TransferDirection::kWrite;
   if (done.error == 0 && done.bytes < transfer.size && (readCutShort || writeCutShort)) {
-    return TransferNow(file_, transfer.direction, transfer.buffer, transfer.size, transfer.position,
+    return TransferNow(file_, direction_, transfer.buffer, transfer.size, transfer.position,
                        transfer.tag);
   }
   return done;

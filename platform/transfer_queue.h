@@ -2,11 +2,12 @@
 // from, the caller's buffers (page-aligned, as File::Read takes them) at given positions, and
 // handed back in the order they were submitted, so that the caller checks or fills one block
 // while the medium moves the next ones. A buffer belongs to the queue from its submission until
-// its result is handed back.
-// On Linux the transfers go through io_uring, for a file whose transfers bypass the cache;
-// through the cache, where the kernel refuses io_uring, and on Windows, each transfer is made
-// when it is submitted, one in flight, exactly as File::Read and File::WriteWhole make it.
-// One thread uses a queue.
+// its result is handed back, the file from the first submission until nothing is in flight.
+// Reads go through io_uring on Linux, for a file whose transfers bypass the cache, several at
+// the medium at once. Writes, and reads where io_uring is not to be had (through the cache, a
+// kernel that refuses it, Windows), go through a TransferThread: one at a time and in order at
+// the medium, as a file that grows with every write needs them (docs/performance.md).
+// Each transfer is made as File::Read and File::WriteWhole make it. One thread uses a queue.
 #pragma once
 
 #include <cstddef>
@@ -42,8 +43,8 @@ class AsyncTransfers {
 
 class TransferQueue {
  public:
-  // Transfers of `file` (open for reading or for writing), up to `depth` in flight.
-  TransferQueue(File& file, unsigned depth);
+  // Transfers of `file` in `direction` (it is open for that), up to `depth` in flight.
+  TransferQueue(File& file, TransferDirection direction, unsigned depth);
   // Waits for every transfer still in flight: none outlives its buffer.
   ~TransferQueue();
   TransferQueue(const TransferQueue&) = delete;
@@ -57,8 +58,7 @@ class TransferQueue {
   // Starts moving `size` bytes between `buffer` and the file at `position`; `tag` comes back
   // with the result. A transfer that cannot be started comes back failed, in its turn.
   // REQUIRES: InFlight() < depth().
-  void Submit(TransferDirection direction, void* buffer, size_t size, uint64_t position,
-              uint64_t tag);
+  void Submit(void* buffer, size_t size, uint64_t position, uint64_t tag);
   // Waits for the oldest transfer in flight and hands back its result. A transfer the kernel
   // cut short is made again whole, so that a read ends as File::Read ends (in the error, or
   // short at the end of the file) and a write as File::WriteWhole ends. REQUIRES: InFlight() > 0.
@@ -68,14 +68,13 @@ class TransferQueue {
 
   enum class TestMode {
     kAsBuilt,
-    kOneAtATime,   // as where the kernel refuses io_uring
+    kOneAtATime,   // each made when submitted, as with a depth of 1
     kNewestFirst,  // each transfer made only when waited for, the newest first
   };
   static void SetModeForTesting(TestMode mode);
 
  private:
   struct Transfer {
-    TransferDirection direction;
     void* buffer;
     size_t size;
     uint64_t position;
@@ -83,6 +82,7 @@ class TransferQueue {
     std::optional<TransferDone> done;  // set once it ended
   };
   File& file_;
+  TransferDirection direction_;
   std::unique_ptr<AsyncTransfers> async_;  // none: each transfer made when submitted
   unsigned depth_;
   std::deque<Transfer> transfers_;  // in flight, the oldest first

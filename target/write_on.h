@@ -14,9 +14,8 @@ struct WriteOnJudgement {
 };
 
 // The files are the start of one run when 1.kst to n-1.kst hold 1024 MByte each, n.kst a whole
-// number of MByte, nothing is numbered past n, and the end of the data reads back intact: its
-// last MByte, and in n.kst as many as the write pass keeps in flight (a write cut off by a crash
-// may leave a file longer than the data that reached the medium).
+// number of MByte, nothing is numbered past n, and the last MByte of the data reads back intact
+// (a write cut off by a crash may leave a file longer than the data that reached the medium).
 // `measuredMB` and `files`: what MeasureTestFiles found.
 // REQUIRES: a target is chosen; measuredMB is not 0.
 WriteOnJudgement JudgeWriteOn(uint64_t measuredMB, uint64_t files);

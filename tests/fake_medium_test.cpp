@@ -224,9 +224,6 @@ TEST_F(FakeMediumRun, WritesDroppedPastTheRealSizeReadBackAsCorrupted) {
     SCOPED_TRACE(c.name);
     FakeMedium medium;
     ASSERT_TRUE(Prepare(medium, {.claimedMB = 64, .realMB = kRealMB, .storage = c.storage}));
-    // The counts below follow from the data lying in one piece, as the file system places it
-    // when it is written one block at a time.
-    TransferQueue::SetModeForTesting(TransferQueue::TestMode::kOneAtATime);
 
     const RunOutcome outcome = Run(medium, {});
     EXPECT_EQ(outcome.messages, kOneNotification);

@@ -15,7 +15,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/transfer_buffers.h"
 #include "tests/support/child_process.h"
 #include "tests/support/cli_json.h"
 #include "tests/support/fake_medium.h"
@@ -378,10 +377,8 @@ TEST(FakeMediumCli, AFallOfTheWriteSpeedIsMarkedWhereItHappened) {
   const CliRun run = RunCli(medium, {"--size", "24", "--map", svg});
   EXPECT_EQ(run.status, kExitNoError) << run.text;
   ASSERT_TRUE(run.result["writeSpeedFallAtMB"].is_number()) << run.result.dump();
-  // With writes in flight an MByte's time is the wait since the one before it came back: the
-  // medium's pace shows on the first MByte that waited for it, up to the writes in flight later.
   EXPECT_GE(run.result["writeSpeedFallAtMB"].get<uint64_t>(), 15u);
-  EXPECT_LE(run.result["writeSpeedFallAtMB"].get<uint64_t>(), 16u + kTransfersInFlight - 1);
+  EXPECT_LE(run.result["writeSpeedFallAtMB"].get<uint64_t>(), 16u);
 
   const CommandResult parsed = RunCommand({"xmllint", "--noout", svg});
   EXPECT_TRUE(parsed.succeeded) << parsed.output;

@@ -208,11 +208,8 @@ TEST_F(Medium, AGivenSizeBeyondTheMediumEndsWithTheWriteErrorAndKeepsWholeMBytes
       EXPECT_GE(medium.FreeBytes(), MB / 2 - 4 * 4096)
           << "the half-stored MByte was not given back";
       if (c.storesPartOfAWrite) {
-        // Shows that the run met a write that stored about half of its MByte: the room left but
-        // for the blocks the file system took, as above.
-        const ssize_t stored = StoreOneMByte(medium.root() + "/probe");
-        EXPECT_LE(stored, static_cast<ssize_t>(MB / 2));
-        EXPECT_GE(stored, static_cast<ssize_t>(MB / 2 - 4 * 4096));
+        // Shows that the run met a write that stored half of its MByte.
+        EXPECT_EQ(StoreOneMByte(medium.root() + "/probe"), static_cast<ssize_t>(MB / 2));
       }
 
       // What stayed is the test data, up to its last sector.

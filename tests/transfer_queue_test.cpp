@@ -63,7 +63,7 @@ TEST_F(Transfers, ReadsComeBackInTheirOrderWithTheDataOfTheirPositions) {
     ASSERT_EQ(file.Open(WideFromUtf8(dir_.File("1.kst")).c_str(), File::Mode::kOpenExistingRead),
               0u);
     Blocks blocks(kDepth);
-    TransferQueue queue(file, kDepth);
+    TransferQueue queue(file, TransferDirection::kRead, kDepth);
     if (mode == TransferQueue::TestMode::kOneAtATime) {
       EXPECT_EQ(queue.depth(), 1u);
     }
@@ -83,7 +83,7 @@ TEST_F(Transfers, ReadsComeBackInTheirOrderWithTheDataOfTheirPositions) {
     };
     for (unsigned i = 0; i < 4; ++i) {
       if (queue.InFlight() == queue.depth()) take();
-      queue.Submit(TransferDirection::kRead, blocks.Block(i), MB, positions[i], i);
+      queue.Submit(blocks.Block(i), MB, positions[i], i);
     }
     while (queue.InFlight() > 0) take();
     EXPECT_EQ(next, 4u);
@@ -104,14 +104,14 @@ TEST_F(Transfers, WritesLandAtTheirPositionsWhateverOrderTheyEndIn) {
       for (uint64_t w = 0; w < MB / 8; ++w) blocks.Block(i)[w] = order[i] * MB + w;
     }
     {
-      TransferQueue queue(file, kDepth);
+      TransferQueue queue(file, TransferDirection::kWrite, kDepth);
       for (unsigned i = 0; i < kDepth; ++i) {
         if (queue.InFlight() == queue.depth()) {
           const TransferDone done = queue.WaitForOldest();
           EXPECT_EQ(done.error, 0u);
           EXPECT_EQ(done.bytes, MB);
         }
-        queue.Submit(TransferDirection::kWrite, blocks.Block(i), MB, order[i] * MB, i);
+        queue.Submit(blocks.Block(i), MB, order[i] * MB, i);
       }
       EXPECT_EQ(queue.WaitForOldest().error, 0u);
       queue.Drain();
@@ -125,16 +125,15 @@ TEST_F(Transfers, WritesLandAtTheirPositionsWhateverOrderTheyEndIn) {
   }
 }
 
-// Where the kernel allows io_uring, transfers really are in flight together.
-TEST_F(Transfers, KeepsSeveralTransfersInFlightWhereTheKernelAllows) {
+// Reads and writes alike keep several in flight: through io_uring, or through a thread of their
+// own where that is not to be had.
+TEST_F(Transfers, KeepSeveralInFlight) {
   WritePatternFile(dir_.File("1.kst"), 0, 1);
   File file;
-  ASSERT_EQ(file.Open(WideFromUtf8(dir_.File("1.kst")).c_str(), File::Mode::kOpenExistingRead), 0u);
-  TransferQueue queue(file, kDepth);
-#ifdef _WIN32
-  EXPECT_EQ(queue.depth(), 1u);
-#else
-  if (queue.depth() == 1) GTEST_SKIP() << "the kernel refuses io_uring here";
-  EXPECT_EQ(queue.depth(), kDepth);
-#endif
+  ASSERT_EQ(file.Open(WideFromUtf8(dir_.File("1.kst")).c_str(), File::Mode::kOpenExistingWrite),
+            0u);
+  for (TransferDirection direction : {TransferDirection::kRead, TransferDirection::kWrite}) {
+    TransferQueue queue(file, direction, kDepth);
+    EXPECT_EQ(queue.depth(), kDepth);
+  }
 }

@@ -6,9 +6,6 @@
 #include <filesystem>
 #include <thread>
 
-#include "platform/file.h"
-#include "platform/text.h"
-
 CliJsonRun RunCliWithJson(const std::string& program, const std::string& directory,
                           std::vector<std::string> options, const std::optional<UserIds>& user) {
   options.insert(options.end(), {"--json", "-", directory});
@@ -35,14 +32,6 @@ int KillWritingInSecondFile(const std::string& program, const std::string& direc
     }
     KillChild(id);
   });
-  // The kernel ends a killed process's writes in flight (io_uring) shortly after the process;
-  // until then they hold the file, and its lock.
-  const std::wstring name = WideFromUtf8(second.string());
-  for (int tries = 0; tries < 10000; ++tries) {
-    File file;
-    if (file.Open(name.c_str(), File::Mode::kOpenExistingRead) != kErrorBusy) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
   return child.status;
 }
 #endif

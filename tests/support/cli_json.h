@@ -24,8 +24,7 @@ CliJsonRun RunCliWithJson(const std::string& program, const std::string& directo
 
 #ifndef _WIN32
 // Runs `program` (kestrum-cli) writing with `options` into `directory`, and kills it (KillChild)
-// once 2.kst holds at least `secondFileMB` MByte: a write cut off halfway. Returns its status
-// once the kernel has ended its writes in flight and let go of the file.
+// once 2.kst holds at least `secondFileMB` MByte: a write cut off halfway. Returns its status.
 int KillWritingInSecondFile(const std::string& program, const std::string& directory,
                             std::vector<std::string> options, uint64_t secondFileMB);
 #endif
