@@ -50,7 +50,7 @@ std::unique_ptr<AsyncTransfers> AsyncTransfersFor(File& file, TransferDirection 
   }
   if (depth < 2) return nullptr;
   if (direction == TransferDirection::kRead && file.BypassesCache()) {
-    if (std::unique_ptr<AsyncTransfers> kernel = StartAsyncTransfers(file.NativeHandle(), depth)) {
+    if (std::unique_ptr<AsyncTransfers> kernel = StartKernelReads(file.NativeHandle(), depth)) {
       return kernel;
     }
   }

@@ -27,8 +27,8 @@ struct TransferDone {
   unsigned error;  // the system's error, or 0
 };
 
-// Transfers that complete in any order (transfer_queue_posix.cpp: the kernel's asynchronous
-// I/O), each known by a tag of the queue's.
+// Transfers that may end in any order (the kernel's asynchronous reads, a TransferThread),
+// each known by a tag of the queue's.
 class AsyncTransfers {
  public:
   virtual ~AsyncTransfers() = default;
@@ -96,6 +96,6 @@ class TransferQueue {
 TransferDone TransferNow(File& file, TransferDirection direction, void* buffer, size_t size,
                          uint64_t position, uint64_t tag);
 
-// The kernel's asynchronous transfers of the file behind `handle` (File::NativeHandle), up to
+// The kernel's asynchronous reads of the file behind `handle` (File::NativeHandle), up to
 // `depth` in flight, or none where the system has none or refuses them.
-std::unique_ptr<AsyncTransfers> StartAsyncTransfers(intptr_t handle, unsigned depth);
+std::unique_ptr<AsyncTransfers> StartKernelReads(intptr_t handle, unsigned depth);

@@ -1,6 +1,6 @@
-// The kernel's asynchronous transfers on Linux: one io_uring per queue, with as many entries
-// as transfers in flight. A kernel without io_uring, or a sandbox that refuses it, leaves the
-// queue to move one block at a time.
+// The kernel's asynchronous reads on Linux: one io_uring per queue, with as many entries as
+// reads in flight. A kernel without io_uring, or a sandbox that refuses it, leaves the queue to
+// its thread.
 #include <liburing.h>
 
 #include <cerrno>
@@ -9,29 +9,26 @@
 
 namespace {
 
-class UringTransfers : public AsyncTransfers {
+class UringReads : public AsyncTransfers {
  public:
-  explicit UringTransfers(int fd) : fd_(fd) {}
-  ~UringTransfers() override {
+  explicit UringReads(int fd) : fd_(fd) {}
+  ~UringReads() override {
     if (started_) io_uring_queue_exit(&ring_);
   }
-  UringTransfers(const UringTransfers&) = delete;
-  UringTransfers& operator=(const UringTransfers&) = delete;
+  UringReads(const UringReads&) = delete;
+  UringReads& operator=(const UringReads&) = delete;
 
   bool Start(unsigned depth) {
     started_ = io_uring_queue_init(depth, &ring_, 0) == 0;
     return started_;
   }
 
-  unsigned Submit(TransferDirection direction, void* buffer, size_t size, uint64_t position,
+  // Reads only: StartKernelReads serves read queues.
+  unsigned Submit(TransferDirection, void* buffer, size_t size, uint64_t position,
                   uint64_t tag) override {
     io_uring_sqe* entry = io_uring_get_sqe(&ring_);
     if (entry == nullptr) return EBUSY;
-    if (direction == TransferDirection::kRead) {
-      io_uring_prep_read(entry, fd_, buffer, static_cast<unsigned>(size), position);
-    } else {
-      io_uring_prep_write(entry, fd_, buffer, static_cast<unsigned>(size), position);
-    }
+    io_uring_prep_read(entry, fd_, buffer, static_cast<unsigned>(size), position);
     io_uring_sqe_set_data64(entry, tag);
     const int submitted = io_uring_submit(&ring_);
     return submitted == 1 ? 0 : submitted < 0 ? static_cast<unsigned>(-submitted) : EAGAIN;
@@ -60,8 +57,8 @@ class UringTransfers : public AsyncTransfers {
 
 }  // namespace
 
-std::unique_ptr<AsyncTransfers> StartAsyncTransfers(intptr_t handle, unsigned depth) {
-  auto transfers = std::make_unique<UringTransfers>(static_cast<int>(handle));
-  if (!transfers->Start(depth)) return nullptr;
-  return transfers;
+std::unique_ptr<AsyncTransfers> StartKernelReads(intptr_t handle, unsigned depth) {
+  auto reads = std::make_unique<UringReads>(static_cast<int>(handle));
+  if (!reads->Start(depth)) return nullptr;
+  return reads;
 }

@@ -1,4 +1,4 @@
-// Windows: the queue moves one block at a time for now.
+// Windows: a read queue takes its thread, as a write queue does.
 #include "platform/transfer_queue.h"
 
-std::unique_ptr<AsyncTransfers> StartAsyncTransfers(intptr_t, unsigned) { return nullptr; }
+std::unique_ptr<AsyncTransfers> StartKernelReads(intptr_t, unsigned) { return nullptr; }
