@@ -6,7 +6,8 @@
 # reads it back, with psync at one transfer in flight and io_uring at 4 and at 16; it writes a
 # new file once more at io_uring 4 without laying it out first (fio lays out its file with
 # fallocate: its writes then never extend the file, where a test file grows with every write);
-# read_and_touch reads a file as a plain loop does and reads every byte once, as any check must;
+# read_and_touch reads a file as a plain loop does, and again with 4 reads in flight, and reads
+# every byte once, as any check must;
 # then kestrum-cli writes and verifies SIZE MiB. Prints every figure, then the median, minimum
 # and maximum of each, the ratio of kestrum-cli's medians to the best of fio's (the medium's
 # speed) and of its write to the growing file's, and kestrum-cli's peak resident memory. Needs
@@ -60,7 +61,7 @@ fio_rate() {
 measure() {  # name directory size_mb
   local name=$1 dir=$2 mb=$3
   local -A fio_w=() fio_r=()
-  local g_w=() t_r=() k_w=() k_r=() peak=0
+  local g_w=() t_r=() t4_r=() k_w=() k_r=() peak=0
   for run in $(seq "$runs"); do
     local line="" shape
     for shape in "${fio_shapes[@]}"; do
@@ -73,6 +74,7 @@ measure() {  # name directory size_mb
       line+="$(printf 'fio %s write %s, read %s; ' "$shape" "$(gb "$w")" "$(gb "$r")")"
     done
     t_r+=("$("$touch_read" "$dir/fio.bin")")
+    t4_r+=("$("$touch_read" "$dir/fio.bin" 4)")
     g_w+=("$(fio_rate write io_uring 4 "$dir/fio.bin" "$mb" --fallocate=none)")
     line+="$(printf 'fio io_uring 4 growing write %s; ' "$(gb "${g_w[-1]}")")"
     rm -f "$dir/fio.bin"
@@ -84,8 +86,9 @@ measure() {  # name directory size_mb
     k_r+=("$(json_field "$work/result.json" readBytesPerSecond)")
     local rss; rss=$(cat "$work/rss")
     [ "$rss" -gt "$peak" ] && peak=$rss
-    printf '%-5s run %d: %sread and touch %s; kestrum write %s, read %s GB/s\n' "$name" "$run" \
-      "$line" "$(gb "${t_r[-1]}")" "$(gb "${k_w[-1]}")" "$(gb "${k_r[-1]}")"
+    printf '%-5s run %d: %sread and touch %s, 4 in flight %s; kestrum write %s, read %s GB/s\n' \
+      "$name" "$run" "$line" "$(gb "${t_r[-1]}")" "$(gb "${t4_r[-1]}")" "$(gb "${k_w[-1]}")" \
+      "$(gb "${k_r[-1]}")"
   done
   echo "$name, $mb MiB, $runs runs (GB/s: median, min, max):"
   local best_w=0 best_r=0 shape
@@ -103,13 +106,17 @@ measure() {  # name directory size_mb
   read -r kwm kwmin kwmax <<<"$(stats "${k_w[@]}")"
   read -r krm krmin krmax <<<"$(stats "${k_r[@]}")"
   read -r trm trmin trmax <<<"$(stats "${t_r[@]}")"
+  read -r t4m t4min t4max <<<"$(stats "${t4_r[@]}")"
   printf '  kestrum write     %6s %6s %6s   ratio to fio at its best %.3f, to the growing file %.3f\n' \
     "$(gb "$kwm")" "$(gb "$kwmin")" "$(gb "$kwmax")" \
     "$(awk -v a="$kwm" -v b="$best_w" 'BEGIN { print a / b }')" \
     "$(awk -v a="$kwm" -v b="$gwm" 'BEGIN { print a / b }')"
   printf '  read + touch      %6s %6s %6s\n' "$(gb "$trm")" "$(gb "$trmin")" "$(gb "$trmax")"
-  printf '  kestrum read      %6s %6s %6s   ratio to fio at its best %.3f\n' "$(gb "$krm")" \
-    "$(gb "$krmin")" "$(gb "$krmax")" "$(awk -v a="$krm" -v b="$best_r" 'BEGIN { print a / b }')"
+  printf '  read + touch, 4   %6s %6s %6s\n' "$(gb "$t4m")" "$(gb "$t4min")" "$(gb "$t4max")"
+  printf '  kestrum read      %6s %6s %6s   ratio to fio at its best %.3f, to read + touch at 4 %.3f\n' \
+    "$(gb "$krm")" "$(gb "$krmin")" "$(gb "$krmax")" \
+    "$(awk -v a="$krm" -v b="$best_r" 'BEGIN { print a / b }')" \
+    "$(awk -v a="$krm" -v b="$t4m" 'BEGIN { print a / b }')"
   printf '  kestrum-cli peak resident memory: %.1f MiB\n' "$(awk -v k="$peak" 'BEGIN { print k / 1024 }')"
 }
 

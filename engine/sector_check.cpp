@@ -17,13 +17,14 @@ void CheckSectors(const Sector* sectors, size_t count, uint64_t offset) {
   // The sectors lie in one MByte, and so in one slice.
   SliceRecord& slice = TestSession.runMap.At(offset);
   for (size_t i = 0; i < count;) {
-    // Intact sectors are found many at a time and then counted one by one, each under the
-    // lock as every sector is; the rest go through the full classification.
+    // Intact sectors are found many at a time and counted together, under one taking of the
+    // lock: a reader's copy sees the counts before them or after them, as it would have seen
+    // them before or after any one sector. The rest go through the full classification.
     const size_t intact = kernels.intactPrefix(sectors + i, count - i, offset + kSectorBytes * i);
-    for (size_t k = 0; k < intact; ++k) {
+    if (intact != 0) {
       std::lock_guard<std::mutex> guard(TestSession.lock);
-      ++TestSession.progress.okSectors;
-      ++slice.ok;
+      TestSession.progress.okSectors += intact;
+      slice.ok += intact;
     }
     i += intact;
     if (i < count) {
