@@ -17,7 +17,7 @@ struct Sector {
   PatternWord words[kWordsPerSector];
 };
 
-// The one transfer buffer: 1 MByte, page-aligned, as unbuffered transfers require.
+// A block of test data to transfer: 1 MByte, page-aligned, as unbuffered transfers require.
 struct IoBuffer {
   Sector sectors[kSectorsPerBlock];
 };
