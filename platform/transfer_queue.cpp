@@ -46,10 +46,12 @@ std::unique_ptr<AsyncTransfers> AsyncTransfersFor(File& file, TransferDirection 
     case TransferQueue::TestMode::kNewestFirst:
       return std::make_unique<NewestFirst>(file);
     case TransferQueue::TestMode::kAsBuilt:
+    case TransferQueue::TestMode::kWithoutKernelReads:
       break;
   }
   if (depth < 2) return nullptr;
-  if (direction == TransferDirection::kRead && file.BypassesCache()) {
+  const bool kernelReads = modeForTesting != TransferQueue::TestMode::kWithoutKernelReads;
+  if (direction == TransferDirection::kRead && kernelReads && file.BypassesCache()) {
     if (std::unique_ptr<AsyncTransfers> kernel = StartKernelReads(file.NativeHandle(), depth)) {
       return kernel;
     }

@@ -68,8 +68,9 @@ class TransferQueue {
 
   enum class TestMode {
     kAsBuilt,
-    kOneAtATime,   // each made when submitted, as with a depth of 1
-    kNewestFirst,  // each transfer made only when waited for, the newest first
+    kWithoutKernelReads,  // reads through the thread, as where the kernel refuses io_uring
+    kOneAtATime,          // each made when submitted, as with a depth of 1
+    kNewestFirst,         // each transfer made only when waited for, the newest first
   };
   static void SetModeForTesting(TestMode mode);
 

@@ -14,6 +14,7 @@
 #include <future>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/kst_file_name.h"
@@ -85,6 +86,14 @@ std::vector<std::string> OpenFilesInside(const std::string& directory) {
   return inside;
 }
 
+// Every way the transfer queue can move the blocks.
+const std::pair<TransferQueue::TestMode, const char*> kTransferModes[] = {
+    {TransferQueue::TestMode::kAsBuilt, "transfers as built"},
+    {TransferQueue::TestMode::kWithoutKernelReads, "reads without io_uring, as where refused"},
+    {TransferQueue::TestMode::kOneAtATime, "one transfer at a time"},
+    {TransferQueue::TestMode::kNewestFirst, "the newest transfer first"},
+};
+
 class FakeMediumRun : public testing::Test {
  protected:
   void SetUp() override {
@@ -136,15 +145,11 @@ class FakeMediumRun : public testing::Test {
 
 }  // namespace
 
-// With transfers in flight as built, one at a time, and the newest first: over all free space
-// the writes after the last one that fits take its room first, and the medium must still be
-// filled to its last whole MByte.
+// In every transfer mode. Over all free space, with the newest writes first, the writes after
+// the last one that fits take its room first, and the medium must still be filled to its last
+// whole MByte.
 TEST_F(FakeMediumRun, ASoundMediumPassesWithTheCompletionText) {
-  for (const auto& [mode, name] : {
-           std::pair{TransferQueue::TestMode::kAsBuilt, "transfers as built"},
-           std::pair{TransferQueue::TestMode::kOneAtATime, "one transfer at a time"},
-           std::pair{TransferQueue::TestMode::kNewestFirst, "the newest transfer first"},
-       })
+  for (const auto& [mode, name] : kTransferModes)
     for (uint64_t sizeMB : {0, 8}) {
       SCOPED_TRACE(std::string(name) + (sizeMB ? ", a given size" : ", all free space"));
       FakeMedium medium;
@@ -352,11 +357,10 @@ TEST_F(FakeMediumRun, UnreadableSectorsAreCountedAndEverythingElseIsChecked) {
     }
     ASSERT_TRUE(medium.Control(commands));
 
-    // With reads in flight and one at a time alike: the same counts, first error and fault.
-    for (TransferQueue::TestMode mode :
-         {TransferQueue::TestMode::kNewestFirst, TransferQueue::TestMode::kOneAtATime}) {
-      SCOPED_TRACE(mode == TransferQueue::TestMode::kOneAtATime ? "one read at a time"
-                                                                : "reads in flight");
+    // With reads in flight, however they end, and one at a time alike: the same counts, first
+    // error and fault.
+    for (const auto& [mode, name] : kTransferModes) {
+      SCOPED_TRACE(name);
       TransferQueue::SetModeForTesting(mode);
       const RunOutcome outcome = Run(medium, {.doWrite = false, .sizeMB = c.sizeMB});
       EXPECT_EQ(outcome.messages, kOneNotification);

@@ -30,14 +30,16 @@ class Blocks {
   void* pages_;
 };
 
-constexpr TransferQueue::TestMode kModes[] = {TransferQueue::TestMode::kAsBuilt,
-                                              TransferQueue::TestMode::kOneAtATime,
-                                              TransferQueue::TestMode::kNewestFirst};
+constexpr TransferQueue::TestMode kModes[] = {
+    TransferQueue::TestMode::kAsBuilt, TransferQueue::TestMode::kWithoutKernelReads,
+    TransferQueue::TestMode::kOneAtATime, TransferQueue::TestMode::kNewestFirst};
 
 const char* Name(TransferQueue::TestMode mode) {
   switch (mode) {
     case TransferQueue::TestMode::kAsBuilt:
       return "as built";
+    case TransferQueue::TestMode::kWithoutKernelReads:
+      return "without the kernel's reads";
     case TransferQueue::TestMode::kOneAtATime:
       return "one at a time";
     case TransferQueue::TestMode::kNewestFirst:
