@@ -26,6 +26,7 @@ int main(int argc, char* argv[]) {
       file.Open(WideFromUtf8(argv[1]).c_str(), File::Mode::kOpenExistingRead) != 0 ||
       file.Size(&size) != 0) {
     std::fprintf(stderr, "%s: cannot be read\n", argv[1]);
+    FreePages(buffers, depth * block);
     return 1;
   }
   auto words = [&](uint64_t b) {

@@ -91,6 +91,9 @@ class FileBlocks {
     return queue_.WaitForOldest();
   }
 
+  // The sectors read for `block`, once TakeNext handed its read back.
+  const Sector* SectorsOf(uint64_t block) { return buffers_.ForBlock(block).sectors; }
+
   // Lets every read in flight end and drops them: `block` failed and is to be read again with
   // the file alone; reading goes on after it.
   void Restart(uint64_t block) {
@@ -109,13 +112,12 @@ class FileBlocks {
 // read left it. A read that failed is told apart: a medium that went away ends the run; one that
 // fails in places has the block read again in parts. Returns false when a stop request ended it
 // early.
-bool VerifyBlock(File& file, FileBlocks& blocks, TransferBuffers& buffers, uint64_t number,
-                 uint64_t block, uint64_t offset) {
+bool VerifyBlock(File& file, FileBlocks& blocks, uint64_t number, uint64_t block, uint64_t offset) {
   const uint64_t position = block * kBytesPerMB;
   const TransferDone done = blocks.TakeNext();
   if (done.error == 0) {
     if (done.bytes != kBytesPerMB) PostSizeError(number);
-    CheckSectors(buffers.ForBlock(block).sectors, kSectorsPerBlock, offset);
+    CheckSectors(blocks.SectorsOf(block), kSectorsPerBlock, offset);
     return true;
   }
   blocks.Restart(block);
@@ -172,7 +174,7 @@ void VerifyPass() {
     FileBlocks blocks(file, fileBytes / kBytesPerMB, buffers);
     int64_t start = PerfCounter();
     for (uint64_t block = 0; block < fileBytes / kBytesPerMB; ++block) {
-      if (progress.stopRequested || !VerifyBlock(file, blocks, buffers, number, block, offset)) {
+      if (progress.stopRequested || !VerifyBlock(file, blocks, number, block, offset)) {
         return;
       }
       // With reads in flight a block's time is the time since the one before it was checked.

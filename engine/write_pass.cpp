@@ -152,9 +152,10 @@ class FileWrites {
 
   // Writes the block of absolute `offset` again at `position`, alone. Returns 0 or the error.
   unsigned WriteAgain(uint64_t offset, uint64_t position) {
-    return TransferNow(file_, TransferDirection::kWrite,
-                       buffers_.ForBlock(offset >> kMBShift).sectors, kBytesPerMB, position, 0)
-        .error;
+    const TransferRequest write{TransferDirection::kWrite,
+                                buffers_.ForBlock(offset >> kMBShift).sectors, kBytesPerMB,
+                                position, 0};
+    return TransferNow(file_, write).error;
   }
 
  private:

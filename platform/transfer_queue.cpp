@@ -15,27 +15,19 @@ std::atomic<TransferQueue::TestMode> modeForTesting{TransferQueue::TestMode::kAs
 class NewestFirst : public AsyncTransfers {
  public:
   explicit NewestFirst(File& file) : file_(file) {}
-  unsigned Submit(TransferDirection direction, void* buffer, size_t size, uint64_t position,
-                  uint64_t tag) override {
-    waiting_.push_back({direction, buffer, size, position, tag});
+  unsigned Submit(const TransferRequest& request) override {
+    waiting_.push_back(request);
     return 0;
   }
   TransferDone WaitForOne() override {
-    const Waiting w = waiting_.back();
+    const TransferRequest newest = waiting_.back();
     waiting_.pop_back();
-    return TransferNow(file_, w.direction, w.buffer, w.size, w.position, w.tag);
+    return TransferNow(file_, newest);
   }
 
  private:
-  struct Waiting {
-    TransferDirection direction;
-    void* buffer;
-    size_t size;
-    uint64_t position;
-    uint64_t tag;
-  };
   File& file_;
-  std::vector<Waiting> waiting_;
+  std::vector<TransferRequest> waiting_;
 };
 
 std::unique_ptr<AsyncTransfers> AsyncTransfersFor(File& file, TransferDirection direction,
@@ -63,15 +55,14 @@ std::unique_ptr<AsyncTransfers> AsyncTransfersFor(File& file, TransferDirection 
 
 void TransferQueue::SetModeForTesting(TestMode mode) { modeForTesting = mode; }
 
-TransferDone TransferNow(File& file, TransferDirection direction, void* buffer, size_t size,
-                         uint64_t position, uint64_t tag) {
-  TransferDone done{tag, 0, file.Seek(position)};
+TransferDone TransferNow(File& file, const TransferRequest& request) {
+  TransferDone done{request.tag, 0, file.Seek(request.position)};
   if (done.error != 0) return done;
-  if (direction == TransferDirection::kRead) {
-    done.error = file.Read(buffer, size, &done.bytes);
+  if (request.direction == TransferDirection::kRead) {
+    done.error = file.Read(request.buffer, request.size, &done.bytes);
   } else {
-    done.error = file.WriteWhole(buffer, size);
-    if (done.error == 0) done.bytes = size;
+    done.error = file.WriteWhole(request.buffer, request.size);
+    if (done.error == 0) done.bytes = request.size;
   }
   return done;
 }
@@ -85,14 +76,16 @@ TransferQueue::TransferQueue(File& file, TransferDirection direction, unsigned d
 TransferQueue::~TransferQueue() { Drain(); }
 
 void TransferQueue::Submit(void* buffer, size_t size, uint64_t position, uint64_t tag) {
-  Transfer& transfer = transfers_.emplace_back(Transfer{buffer, size, position, tag, {}});
+  const TransferRequest request{direction_, buffer, size, position, tag};
+  Transfer& transfer = transfers_.emplace_back(Transfer{request, {}});
   if (!async_) {
-    transfer.done = TransferNow(file_, direction_, buffer, size, position, tag);
+    transfer.done = TransferNow(file_, request);
     return;
   }
-  const uint64_t sequence = oldestSequence_ + transfers_.size() - 1;
+  TransferRequest sequenced = request;
+  sequenced.tag = oldestSequence_ + transfers_.size() - 1;
   // One that cannot be started holds its place until its failure is handed back.
-  if (unsigned error = async_->Submit(direction_, buffer, size, position, sequence)) {
+  if (unsigned error = async_->Submit(sequenced)) {
     transfer.done = TransferDone{tag, 0, error};
     return;
   }
@@ -103,7 +96,7 @@ TransferDone TransferQueue::WaitForOldest() {
   while (!transfers_.front().done) {
     const TransferDone ended = async_->WaitForOne();
     if (ended.tag - oldestSequence_ >= transfers_.size()) {  // the wait itself failed
-      transfers_.front().done = TransferDone{transfers_.front().tag, 0, ended.error};
+      transfers_.front().done = TransferDone{transfers_.front().request.tag, 0, ended.error};
       break;
     }
     --asyncInFlight_;
@@ -117,14 +110,14 @@ TransferDone TransferQueue::WaitForOldest() {
 }
 
 TransferDone TransferQueue::Settled(const Transfer& transfer, const TransferDone& ended) {
-  const TransferDone done{transfer.tag, ended.bytes, ended.error};
+  const TransferRequest& request = transfer.request;
+  const TransferDone done{request.tag, ended.bytes, ended.error};
   // A read cut short inside the file (one that failed partway), or a write cut short, is made
   // again whole with the file alone, so that it ends as File ends it.
   const bool readCutShort = direction_ == TransferDirection::kRead && done.bytes != 0;
   const bool writeCutShort = direction_ == TransferDirection::kWrite;
-  if (done.error == 0 && done.bytes < transfer.size && (readCutShort || writeCutShort)) {
-    return TransferNow(file_, direction_, transfer.buffer, transfer.size, transfer.position,
-                       transfer.tag);
+  if (done.error == 0 && done.bytes < request.size && (readCutShort || writeCutShort)) {
+    return TransferNow(file_, request);
   }
   return done;
 }

@@ -20,6 +20,16 @@ class File;
 
 enum class TransferDirection { kRead, kWrite };
 
+// One transfer asked for: `size` bytes between `buffer` and the file at `position`; `tag` comes
+// back with its result.
+struct TransferRequest {
+  TransferDirection direction;
+  void* buffer;
+  size_t size;
+  uint64_t position;
+  uint64_t tag;
+};
+
 // The result of one transfer.
 struct TransferDone {
   uint64_t tag;    // as submitted
@@ -33,8 +43,7 @@ class AsyncTransfers {
  public:
   virtual ~AsyncTransfers() = default;
   // Starts a transfer. Returns 0 or the error that kept it from starting.
-  virtual unsigned Submit(TransferDirection direction, void* buffer, size_t size, uint64_t position,
-                          uint64_t tag) = 0;
+  virtual unsigned Submit(const TransferRequest& request) = 0;
   // Waits for any one transfer in flight to end. A wait that fails comes back with the tag
   // kNoTransfer and its error.
   virtual TransferDone WaitForOne() = 0;
@@ -76,10 +85,7 @@ class TransferQueue {
 
  private:
   struct Transfer {
-    void* buffer;
-    size_t size;
-    uint64_t position;
-    uint64_t tag;
+    TransferRequest request;           // with the caller's tag
     std::optional<TransferDone> done;  // set once it ended
   };
   File& file_;
@@ -94,8 +100,7 @@ class TransferQueue {
 };
 
 // A transfer made at once through `file`, as File::Read and File::WriteWhole make it.
-TransferDone TransferNow(File& file, TransferDirection direction, void* buffer, size_t size,
-                         uint64_t position, uint64_t tag);
+TransferDone TransferNow(File& file, const TransferRequest& request);
 
 // The kernel's asynchronous reads of the file behind `handle` (File::NativeHandle), up to
 // `depth` in flight, or none where the system has none or refuses them.

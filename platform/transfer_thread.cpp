@@ -11,11 +11,10 @@ TransferThread::~TransferThread() {
   thread_.join();
 }
 
-unsigned TransferThread::Submit(TransferDirection direction, void* buffer, size_t size,
-                                uint64_t position, uint64_t tag) {
+unsigned TransferThread::Submit(const TransferRequest& request) {
   {
     std::lock_guard<std::mutex> guard(lock_);
-    pending_.push_back({direction, buffer, size, position, tag});
+    pending_.push_back(request);
   }
   changed_.notify_all();
   return 0;
@@ -34,10 +33,10 @@ void TransferThread::Run() {
   for (;;) {
     changed_.wait(guard, [this] { return ending_ || !pending_.empty(); });
     if (pending_.empty()) return;  // ending, with nothing left to do
-    const Pending p = pending_.front();
+    const TransferRequest request = pending_.front();
     pending_.pop_front();
     guard.unlock();
-    const TransferDone done = TransferNow(file_, p.direction, p.buffer, p.size, p.position, p.tag);
+    const TransferDone done = TransferNow(file_, request);
     guard.lock();
     done_.push_back(done);
     changed_.notify_all();

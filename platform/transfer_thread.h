@@ -19,25 +19,17 @@ class TransferThread : public AsyncTransfers {
   TransferThread(const TransferThread&) = delete;
   TransferThread& operator=(const TransferThread&) = delete;
 
-  unsigned Submit(TransferDirection direction, void* buffer, size_t size, uint64_t position,
-                  uint64_t tag) override;
+  unsigned Submit(const TransferRequest& request) override;
   TransferDone WaitForOne() override;
 
  private:
-  struct Pending {
-    TransferDirection direction;
-    void* buffer;
-    size_t size;
-    uint64_t position;
-    uint64_t tag;
-  };
   void Run();
 
   File& file_;
   std::mutex lock_;
   std::condition_variable changed_;
-  std::deque<Pending> pending_;    // guarded by lock_
-  std::deque<TransferDone> done_;  // guarded by lock_
-  bool ending_ = false;            // guarded by lock_
-  std::thread thread_;             // last: starts once the rest is ready
+  std::deque<TransferRequest> pending_;  // guarded by lock_
+  std::deque<TransferDone> done_;        // guarded by lock_
+  bool ending_ = false;                  // guarded by lock_
+  std::thread thread_;                   // last: starts once the rest is ready
 };

@@ -24,12 +24,12 @@ class UringReads : public AsyncTransfers {
   }
 
   // Reads only: StartKernelReads serves read queues.
-  unsigned Submit(TransferDirection, void* buffer, size_t size, uint64_t position,
-                  uint64_t tag) override {
+  unsigned Submit(const TransferRequest& request) override {
     io_uring_sqe* entry = io_uring_get_sqe(&ring_);
     if (entry == nullptr) return EBUSY;
-    io_uring_prep_read(entry, fd_, buffer, static_cast<unsigned>(size), position);
-    io_uring_sqe_set_data64(entry, tag);
+    io_uring_prep_read(entry, fd_, request.buffer, static_cast<unsigned>(request.size),
+                       request.position);
+    io_uring_sqe_set_data64(entry, request.tag);
     const int submitted = io_uring_submit(&ring_);
     return submitted == 1 ? 0 : submitted < 0 ? static_cast<unsigned>(-submitted) : EAGAIN;
   }
