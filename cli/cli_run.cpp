@@ -118,8 +118,8 @@ int RunCli(int argc, const char* const argv[]) {
           stderr);
     }
     const TestProgress p = CopyProgress();
-    return Conclude(options, {DecideOutcome(false, p, false), target, TestSession.sizeMB, p,
-                              start.refusalText.c_str(), nullptr,
+    return Conclude(options, {DecideOutcome(false, p, start.MediumLost()), target,
+                              TestSession.sizeMB, p, start.refusalText.c_str(), nullptr,
                               ErrorFacts{RefusalKindName(start.refusal, status.state)}});
   }
 

@@ -37,8 +37,10 @@ constexpr KindName<StartRefusal> kRefusalNames[] = {
     {StartRefusal::kSizeZero, "sizeZero"},
     {StartRefusal::kNotEnoughSpace, "notEnoughSpace"},
     {StartRefusal::kNotOffered, "notOffered"},  // named by the target's state instead
+    {StartRefusal::kMediumGone, "mediumGone"},
+    {StartRefusal::kVolumeChanged, "volumeChanged"},
 };
-static_assert(EveryKindInOrder(kRefusalNames, StartRefusal::kNotOffered));
+static_assert(EveryKindInOrder(kRefusalNames, StartRefusal::kVolumeChanged));
 
 // A start that the target does not offer, named by the target's state.
 constexpr KindName<TargetState> kNotOfferedNames[] = {
@@ -46,6 +48,7 @@ constexpr KindName<TargetState> kNotOfferedNames[] = {
     {TargetState::kInaccessible, "targetInaccessible"},
     {TargetState::kPathTooLong, "pathTooLong"},
     {TargetState::kVolumeChanged, "volumeChanged"},
+    {TargetState::kMediumGone, "mediumGone"},
     {TargetState::kNotDirectory, "notDirectory"},
     {TargetState::kNotWritable, "notWritable"},
     {TargetState::kNoTestFiles, "noTestFiles"},

@@ -185,7 +185,7 @@ std::string HelpText() {
       "  0    no error found, every read answered by the medium\n"
       "  1    damaged sectors or data lost while writing found (also when the run then ended by\n"
       "       an error or was stopped)\n"
-      "  2    the run ended by an error\n"
+      "  2    the run ended by an error, or could not start because the medium went away\n"
       "  3    refused before starting: bad arguments, two directories on one file system, test\n"
       "       files present or damaged or with a gap in their numbers, no test files to verify,\n"
       "       an inaccessible directory, a file instead of a directory, a directory this user\n"

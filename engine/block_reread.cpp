@@ -4,6 +4,7 @@
 
 #include "engine/sector_check.h"
 #include "engine/session.h"
+#include "platform/error_meaning.h"
 #include "platform/file.h"
 
 namespace {
@@ -21,7 +22,7 @@ struct BlockReread {
   // Reads [from, from + size) of the block; where that fails, its parts of kPartBytes[level],
   // or, past the smallest, counts it as unreadable.
   void ReadPart(size_t from, size_t size, size_t level) {
-    if (result.stopped || result.cutShort) return;
+    if (result.stopped || result.cutShort || result.notTheMedium != 0) return;
     if (TestSession.progress.stopRequested) {
       result.stopped = true;
       return;
@@ -41,6 +42,11 @@ struct BlockReread {
     if (level == std::size(kPartBytes)) {
       if (result.unreadableSectors == 0) result.firstUnreadable = from;
       result.unreadableSectors += size / kSectorBytes;
+      return;
+    }
+    const ErrorMeaning meaning = MeaningOfError(code);
+    if (meaning == ErrorMeaning::kOwn || meaning == ErrorMeaning::kDeviceGone) {
+      result.notTheMedium = code;
       return;
     }
     for (size_t part = from; part < from + size; part += kPartBytes[level]) {

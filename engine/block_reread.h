@@ -14,6 +14,10 @@ struct Reread {
   size_t firstUnreadable = 0;      // byte offset in the block of the first of them
   bool stopped = false;            // a stop request ended it before the block's end
   bool cutShort = false;           // a part ended early: the file is shorter than it was
+  // A part failed with a code that is not the medium's failure (platform/error_meaning.h): the
+  // code, where reading stopped; 0 where none did. The sectors of a page are read even then: a
+  // device of larger sectors refuses reads of one.
+  unsigned notTheMedium = 0;
 };
 
 // Reads the block of 1 MByte at `position` in `file` (at absolute offset `offset` of the test

@@ -1,7 +1,11 @@
-// The end of a run whose medium stopped answering. Worker thread, after a transfer failed.
+// The end of a run whose medium went away or whose target moved to another volume. Worker
+// thread.
 #pragma once
 
-// Ends the run with the medium-gone message when the target's medium no longer answers or the
-// target now lies on another volume: a medium that went away ends the run at once, instead of
-// being read as unreadable sectors or written past.
-void EndRunIfMediumGone();
+#include "engine/failure.h"
+
+// Judges the failure of system code `code` (JudgeFailure) and ends the run where the medium went
+// away (mediumGone) or the target now lies on another volume (volumeChanged), so that a pulled
+// medium is neither counted as damaged nor written past. Returns the judgement otherwise:
+// kOwnError or kMediumFailed. With kNoSystemCode it asks whether the medium still answers.
+Failure EndRunIfMediumGone(unsigned code);

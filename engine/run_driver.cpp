@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "engine/engine_error.h"
+#include "engine/medium_gone.h"
 #include "engine/run_size.h"
 #include "engine/session.h"
 #include "engine/verify_pass.h"
@@ -19,8 +20,10 @@ void RunPasses() {
   if (TestSession.ioBuffer == nullptr) {
     PostEngineError({RunErrorKind::kOutOfMemory}, PickText(kOutOfMemoryText));
   }
-  // A free-space query that failed while the run was prepared leaves no size to test.
+  // A free-space query that failed while the run was prepared leaves no size to test: above all
+  // where the medium went away.
   if (TestSession.sizeMB > kLargestSizeMB) {
+    EndRunIfMediumGone(kNoSystemCode);
     PostEngineError({RunErrorKind::kSpaceUnknown}, PickText(kSpaceUnknownText));
   }
 

@@ -2,12 +2,16 @@
 
 #include <algorithm>
 
+#include "engine/engine_error.h"
 #include "engine/kst_file_name.h"
 #include "engine/pattern_kernels.h"
 #include "engine/session.h"
+#include "engine/test_file_errors.h"
 #include "platform/file.h"
 
 namespace {
+
+SampleHook sampleHook;
 
 // 2^32 divided by the golden ratio: successive rounds put the spread probes at places that fill
 // the gaps between earlier ones.
@@ -15,21 +19,30 @@ constexpr uint64_t kGoldenStep = 2654435769;
 
 uint64_t TestFileNumber(uint64_t offset) { return offset / TEST_FILE_SIZE + 1; }
 
-// Reads the `bytes` of test data at absolute `offset` from its open test file and checks that
-// every sector of them is intact.
-bool ReadsIntact(File& file, uint64_t offset, uint64_t bytes) {
+// Reads the `bytes` of test data at absolute `offset` from its open test file (test file
+// `number`) and checks that every sector of them is intact.
+SampleCheck ReadBack(File& file, uint64_t number, uint64_t offset, uint64_t bytes) {
   Sector* const sectors = TestSession.ioBuffer->sectors;
   const size_t count = static_cast<size_t>(bytes / kSectorBytes);
-  size_t bytesRead;
-  return file.Seek(offset % TEST_FILE_SIZE) == 0 &&
-         file.Read(sectors, static_cast<size_t>(bytes), &bytesRead) == 0 && bytesRead == bytes &&
-         Kernels().intactPrefix(sectors, count, offset) == count;
+  const uint64_t position = offset % TEST_FILE_SIZE;
+  size_t bytesRead = 0;
+  unsigned code = file.Seek(position);
+  if (code == 0) code = file.Read(sectors, static_cast<size_t>(bytes), &bytesRead);
+  if (code != 0) return {SampleResult::kFailed, code, ReadErrorReport(number, position, code)};
+  if (bytesRead != bytes || Kernels().intactPrefix(sectors, count, offset) != count) {
+    return {SampleResult::kLost, 0, std::nullopt};
+  }
+  return {};
 }
 
-// Opens the test file that holds absolute `offset` for reading. Returns false where it cannot.
-bool OpenTestFileAt(File& file, uint64_t offset) {
-  return ComposeTestFileName(TestFileNumber(offset)) &&
-         file.Open(TestSession.fileName, File::Mode::kOpenExistingRead) == 0;
+// Opens the test file that holds absolute `offset` for reading.
+SampleCheck OpenTestFileAt(File& file, uint64_t offset) {
+  const uint64_t number = TestFileNumber(offset);
+  unsigned code = kErrorNameTooLong;
+  if (ComposeTestFileName(number))
+    code = file.Open(TestSession.fileName, File::Mode::kOpenExistingRead);
+  if (code != 0) return {SampleResult::kFailed, code, OpenErrorReport(number, code)};
+  return {};
 }
 
 }  // namespace
@@ -58,21 +71,36 @@ SamplePlan PlanSample(uint64_t writtenBytes, uint64_t round) {
   return plan;
 }
 
-SampleResult CheckSample(const SamplePlan& plan) {
+SampleCheck CheckSample(const SamplePlan& plan) {
   for (size_t i = 0; i < plan.count;) {
     const uint64_t number = TestFileNumber(plan.offsets[i]);
+    if (sampleHook) sampleHook(i, plan.count);
     File file;
-    if (!OpenTestFileAt(file, plan.offsets[i])) return SampleResult::kLost;
-    if (!file.ReadsFromMedium()) return SampleResult::kUnproven;
-    for (; i < plan.count && TestFileNumber(plan.offsets[i]) == number; ++i) {
-      if (!ReadsIntact(file, plan.offsets[i], kSampleProbeBytes)) return SampleResult::kLost;
+    if (SampleCheck opened = OpenTestFileAt(file, plan.offsets[i]);
+        opened.result != SampleResult::kIntact) {
+      return opened;
+    }
+    if (!file.ReadsFromMedium()) return {SampleResult::kUnproven, 0, std::nullopt};
+    for (const size_t first = i; i < plan.count && TestFileNumber(plan.offsets[i]) == number; ++i) {
+      if (sampleHook && i != first) sampleHook(i, plan.count);
+      SampleCheck probe = ReadBack(file, number, plan.offsets[i], kSampleProbeBytes);
+      if (probe.result != SampleResult::kIntact) return probe;
     }
   }
-  return SampleResult::kIntact;
+  if (sampleHook) sampleHook(plan.count, plan.count);
+  return {};
 }
 
-bool TestDataReadsIntact(uint64_t offset, uint64_t bytes) {
-  if (TestSession.ioBuffer == nullptr) return false;  // nothing to read into
+void SetSampleHookForTesting(SampleHook hook) { sampleHook = std::move(hook); }
+
+SampleCheck CheckTestData(uint64_t offset, uint64_t bytes) {
+  if (TestSession.ioBuffer == nullptr) {  // nothing to read into
+    ErrorReport report{{RunErrorKind::kOutOfMemory}, {}};
+    report.text.Set(PickText(kOutOfMemoryText));
+    return {SampleResult::kFailed, kErrorOutOfMemory, report};
+  }
   File file;
-  return OpenTestFileAt(file, offset) && ReadsIntact(file, offset, bytes);
+  SampleCheck opened = OpenTestFileAt(file, offset);
+  if (opened.result != SampleResult::kIntact) return opened;
+  return ReadBack(file, TestFileNumber(offset), offset, bytes);
 }

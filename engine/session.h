@@ -14,6 +14,7 @@
 #include "engine/relaxed.h"
 #include "engine/run_error.h"
 #include "engine/run_map.h"
+#include "engine/space.h"
 #include "engine/units.h"
 #include "platform/text.h"
 
@@ -96,8 +97,12 @@ struct TestSessionRecord {
   // early left them, or one of a size that is no multiple of theirs.
   bool testFilesEndEarly = false;
   std::optional<std::wstring> targetPath;  // the target directory; none until one is chosen
-  // The file system that held the target when it was chosen; none if it could not be reached.
-  std::optional<uint64_t> targetVolume;
+  // The medium that held the target when it was chosen (RememberTargetMedium): the file system,
+  // none if it could not be reached, and the device beneath it.
+  ChosenMedium targetMedium;
+  // The size of that volume as last asked while the target lay on it, or SPACE_UNKNOWN: the
+  // medium's own size, which texts name even once it is gone. Read and written by either thread.
+  Relaxed<uint64_t> targetTotalMB = SPACE_UNKNOWN;
   wchar_t fileName[kFileNameChars] = {};  // test file in process; worker only
   IoBuffer* ioBuffer;                     // null only if it could not be allocated; worker only
   FixedText<kMessageChars> errorText;     // the error that ended the run; read after the notice

@@ -1,12 +1,18 @@
 #include "engine/space.h"
 
 #include "engine/session.h"
-#include "platform/volume.h"
 
 namespace {
 
+// The space of the volume that holds the target, unless the target lies on another volume now
+// than the one chosen.
 bool QueryTarget(VolumeSpace* space) {
-  return TestSession.targetPath && QueryVolumeSpace(TestSession.targetPath->c_str(), space);
+  if (!TestSession.targetPath) return false;
+  const wchar_t* path = TestSession.targetPath->c_str();
+  uint64_t identity;
+  const bool elsewhere =
+      QueryVolumeIdentity(path, &identity) && identity != TestSession.targetMedium.volume;
+  return !elsewhere && QueryVolumeSpace(path, space);
 }
 
 }  // namespace
@@ -18,22 +24,17 @@ uint64_t FreeSpaceMB() {
 
 uint64_t TotalSpaceMB() {
   VolumeSpace space;
-  return QueryTarget(&space) ? space.totalBytes >> kMBShift : SPACE_UNKNOWN;
+  if (QueryTarget(&space)) TestSession.targetTotalMB = space.totalBytes >> kMBShift;
+  return TestSession.targetTotalMB;
 }
 
-std::optional<uint64_t> TargetVolume() {
-  uint64_t identity;
-  if (!TestSession.targetPath || !QueryVolumeIdentity(TestSession.targetPath->c_str(), &identity)) {
-    return std::nullopt;
-  }
-  return identity;
+void RememberTargetMedium() {
+  TestSession.targetMedium =
+      TestSession.targetPath ? RememberMedium(TestSession.targetPath->c_str()) : ChosenMedium{};
+  TestSession.targetTotalMB = SPACE_UNKNOWN;
+  TotalSpaceMB();
 }
 
-bool TargetMediumAnswers() {
-  return !TestSession.targetPath || MediumAnswers(TestSession.targetPath->c_str());
-}
-
-bool TargetOnChosenVolume() {
-  const std::optional<uint64_t> now = TargetVolume();
-  return !now || now == TestSession.targetVolume;
+MediumState TargetMediumState() {
+  return QueryMediumState(TestSession.targetPath->c_str(), TestSession.targetMedium);
 }

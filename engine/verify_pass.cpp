@@ -8,6 +8,7 @@
 #include "engine/medium_gone.h"
 #include "engine/sector_check.h"
 #include "engine/session.h"
+#include "engine/test_file_errors.h"
 #include "engine/transfer_buffers.h"
 #include "platform/clock.h"
 #include "platform/file.h"
@@ -15,9 +16,6 @@
 
 namespace {
 
-constexpr TextPair kOpenText = {L"无法打开文件 '%ls'", L"無法打開檔案 '%ls'."};
-constexpr TextPair kReadText = {L"无法读取文件 '%ls', 偏移 0x%llx",
-                                L"無法讀取檔案 '%ls', 偏移 0x%llx"};
 constexpr TextPair kSizeText = {
     L"错误: 文件 '%ls' 的大小不是 %llu Byte 的倍数\r\n文件系统可能已损坏\r\n",
     L"錯誤: 檔案 '%ls' 的大小不是 %llu Byte 的倍數\r\n檔案系統可能已損壞\r\n"};
@@ -49,7 +47,10 @@ void StartVerifyPass() {
   TestSession.aliasMap.Clear();
 }
 
+// A test file that ends inside an MByte, or a read that came back short: unless the medium went
+// away, the file system lost data.
 [[noreturn]] void PostSizeError(uint64_t number) {
+  EndRunIfMediumGone(kNoSystemCode);
   PostEngineError({RunErrorKind::kSize, number}, PickText(kSizeText), TestSession.fileName,
                   static_cast<unsigned long long>(kBytesPerMB));
 }
@@ -58,10 +59,7 @@ void StartVerifyPass() {
 // first, and the read error as the medium's fault. `position`: the block's in its file.
 void CountUnreadable(const Reread& reread, uint64_t number, uint64_t position, uint64_t offset,
                      unsigned code) {
-  const uint64_t first = position + reread.firstUnreadable;
-  RecordMediumFault(SystemErrorReport({RunErrorKind::kRead, number, first}, code,
-                                      PickText(kReadText), TestSession.fileName,
-                                      static_cast<unsigned long long>(first)));
+  RecordMediumFault(ReadErrorReport(number, position + reread.firstUnreadable, code));
   TestProgress& progress = TestSession.progress;
   std::lock_guard<std::mutex> guard(TestSession.lock);
   if (progress.unreadableSectors == 0) {
@@ -109,9 +107,9 @@ class FileBlocks {
 };
 
 // Checks block `block` (at `position` of test file `number`, absolute offset `offset`) as its
-// read left it. A read that failed is told apart: a medium that went away ends the run; one that
-// fails in places has the block read again in parts. Returns false when a stop request ended it
-// early.
+// read left it. A read that failed is told apart: a medium that went away and a failure that is
+// not the medium's end the run; a medium that fails in places has the block read again in parts.
+// Returns false when a stop request ended it early.
 bool VerifyBlock(File& file, FileBlocks& blocks, uint64_t number, uint64_t block, uint64_t offset) {
   const uint64_t position = block * kBytesPerMB;
   const TransferDone done = blocks.TakeNext();
@@ -121,11 +119,17 @@ bool VerifyBlock(File& file, FileBlocks& blocks, uint64_t number, uint64_t block
     return true;
   }
   blocks.Restart(block);
-  EndRunIfMediumGone();
+  if (EndRunIfMediumGone(done.error) == Failure::kOwnError) {
+    PostError(ReadErrorReport(number, position, done.error));
+  }
   const Reread reread = ReadBlockAgainInParts(file, position, offset);
+  if (reread.notTheMedium != 0) {
+    EndRunIfMediumGone(reread.notTheMedium);
+    PostError(ReadErrorReport(number, position, reread.notTheMedium));
+  }
   if (reread.cutShort) PostSizeError(number);
   // A medium that went away while the block was read again left nothing unreadable.
-  if (reread.unreadableSectors == kSectorsPerBlock) EndRunIfMediumGone();
+  if (reread.unreadableSectors == kSectorsPerBlock) EndRunIfMediumGone(done.error);
   if (reread.unreadableSectors != 0) {
     CountUnreadable(reread, number, position, offset, done.error);
   }
@@ -142,20 +146,15 @@ void VerifyPass() {
   const wchar_t* const fileName = TestSession.fileName;
   uint64_t offset = 0;  // bytes checked so far: the absolute offset of the next block
   for (uint64_t number = 1;; ++number) {
-    if (!ComposeTestFileName(number)) {
-      PostSystemError({RunErrorKind::kOpen, number}, kErrorNameTooLong, PickText(kOpenText),
-                      fileName);
-    }
+    if (!ComposeTestFileName(number)) PostError(OpenErrorReport(number, kErrorNameTooLong));
     File file;
     if (unsigned code = file.Open(fileName, File::Mode::kOpenExistingRead)) {
-      if (!IsFileNotFound(code)) {
-        EndRunIfMediumGone();
-        PostSystemError({RunErrorKind::kOpen, number}, code, PickText(kOpenText), fileName);
-      }
       // The sequence ends at the first missing number; more data than expected is as wrong as
       // less. The worker is the only writer of verifiedMB.
       const uint64_t sizeMB = TestSession.sizeMB;
-      if (progress.verifiedMB == sizeMB) return;
+      if (IsFileNotFound(code) && progress.verifiedMB == sizeMB) return;
+      EndRunIfMediumGone(code);
+      if (!IsFileNotFound(code)) PostError(OpenErrorReport(number, code));
       PostEngineError({RunErrorKind::kMissingData, number}, PickText(kMissingDataText),
                       static_cast<unsigned long long>(sizeMB),
                       static_cast<unsigned long long>(progress.verifiedMB));
@@ -168,8 +167,8 @@ void VerifyPass() {
     // The size tells where the blocks end, so that a block whose read fails is read again whole.
     uint64_t fileBytes;
     if (unsigned code = file.Size(&fileBytes)) {
-      EndRunIfMediumGone();
-      PostSystemError({RunErrorKind::kOpen, number}, code, PickText(kOpenText), fileName);
+      EndRunIfMediumGone(code);
+      PostError(OpenErrorReport(number, code));
     }
     FileBlocks blocks(file, fileBytes / kBytesPerMB, buffers);
     int64_t start = PerfCounter();

@@ -10,7 +10,6 @@
 #include "engine/run_size.h"
 #include "engine/sample_check.h"
 #include "engine/session.h"
-#include "engine/space.h"
 #include "engine/transfer_buffers.h"
 #include "platform/clock.h"
 #include "platform/file.h"
@@ -27,9 +26,6 @@ constexpr TextPair kWriteText = {
     L"無法寫入檔案 '%ls', 偏移 0x%llx\r\n仍然可以驗證到目前為止寫入的測試數據"};
 constexpr TextPair kFlushText = {L"无法完成文件 '%ls'", L"無法完成檔案 '%ls'"};
 constexpr TextPair kCloseText = {L"无法关闭文件 '%ls'", L"無法關閉檔案 '%ls'"};
-constexpr TextPair kVolumeChangedText = {
-    L"目标路径已不在所选的媒介上\r\n媒介可能已被移除, 测试已停止, 以免写入其他媒介\r\n",
-    L"目標路徑已不在所選的媒介上\r\n媒介可能已被移除, 測試已停止, 以免寫入其他媒介\r\n"};
 constexpr TextPair kEarlyFullText = {
     L"媒介比预期的更早填满!\r\n测试开始时有 %lld MByte 空间\r\n但只有 %lld MByte 可写\r\n",
     L"媒介比預期的更早填滿!\r\n測試開始時有 %lld MByte 空間\r\n但只有 %lld MByte 可寫\r\n"};
@@ -71,6 +67,7 @@ unsigned OpenForWriting(File& file, uint64_t number, bool writeOn, uint64_t file
     uint64_t bytes = 0;
     if (code == 0) code = file.Size(&bytes);
     if (code == 0 && bytes != fileOffset) {
+      EndRunIfMediumGone(kNoSystemCode);
       PostEngineError({RunErrorKind::kMissingData, number}, PickText(kWriteOnChangedText), fileName,
                       static_cast<unsigned long long>(fileOffset >> kMBShift));
     }
@@ -80,11 +77,13 @@ unsigned OpenForWriting(File& file, uint64_t number, bool writeOn, uint64_t file
   return file.Open(fileName, File::Mode::kCreateNewReadWrite);
 }
 
-// The medium refused data: unless it went away, its refusal is kept
-// as the medium's fault and the run's data ends at what was written before, all of it verified
-// as on an early full medium.
+// The medium refused data: unless it went away or the failure is not the medium's (which end the
+// run), its refusal is kept as the medium's fault and the run's data ends at what was written
+// before, all of it verified as on an early full medium.
 void EndWritingAtFault(const ErrorReport& fault) {
-  EndRunIfMediumGone();
+  if (EndRunIfMediumGone(fault.error.systemCode.value_or(kNoSystemCode)) == Failure::kOwnError) {
+    PostError(fault);
+  }
   RecordMediumFault(fault);
   {
     std::lock_guard<std::mutex> guard(TestSession.lock);
@@ -95,14 +94,16 @@ void EndWritingAtFault(const ErrorReport& fault) {
 
 // Checks a sample of the `writtenBytes` written so far, in sample round `round`. A check that
 // memory might answer proves nothing, and after a loss there is nothing left to prove: both turn
-// the checks off for the rest of the pass. Returns true when a loss ends the pass: its data then
-// ends at what was written.
+// the checks off for the rest of the pass. A sample that could not be read or was not intact is a
+// loss only where the medium still answers and the failure is its own. Returns true when a loss
+// ends the pass: its data then ends at what was written.
 bool LossEndsWriting(uint64_t writtenBytes, uint64_t round, bool* sampling) {
   TestProgress& progress = TestSession.progress;
   const int64_t start = PerfCounter();
-  const SampleResult result = CheckSample(PlanSample(writtenBytes, round));
-  *sampling = result == SampleResult::kIntact;
-  if (result == SampleResult::kLost) {
+  const SampleCheck check = CheckSample(PlanSample(writtenBytes, round));
+  *sampling = check.result == SampleResult::kIntact;
+  if (check.result == SampleResult::kFailed || check.result == SampleResult::kLost) {
+    if (EndRunIfMediumGone(check.code) == Failure::kOwnError) PostError(*check.error);
     {
       std::lock_guard<std::mutex> guard(TestSession.lock);
       progress.lossFound = true;
@@ -189,10 +190,8 @@ void WritePass() {
   TransferBuffers buffers;
   for (uint64_t number = offset / TEST_FILE_SIZE + 1; offset < endOfData; ++number) {
     // A medium removed mid-test often leaves its mount point behind as an empty directory of
-    // the system's own disk: never fill that one.
-    if (!TargetOnChosenVolume()) {
-      PostEngineError({RunErrorKind::kVolumeChanged}, PickText(kVolumeChangedText));
-    }
+    // the system's own disk: never fill that one, nor write on to a medium that went away.
+    EndRunIfMediumGone(kNoSystemCode);
     // Before each further file; in a continued run, first of all the data written before it.
     if (number > 1 && sampling && LossEndsWriting(offset, number - 1, &sampling)) return;
     if (!ComposeTestFileName(number)) {
@@ -208,7 +207,7 @@ void WritePass() {
         AcceptEarlyFull();
         return;
       }
-      EndRunIfMediumGone();
+      EndRunIfMediumGone(code);
       if (writeOn) {
         PostSystemError({RunErrorKind::kOpen, number}, code, PickText(kWriteOnText), fileName);
       }
@@ -279,7 +278,7 @@ void WritePass() {
       endOfData = offset;
     }
     if (unsigned code = file.Close()) {
-      EndRunIfMediumGone();
+      EndRunIfMediumGone(code);
       PostSystemError({RunErrorKind::kClose, number}, code, PickText(kCloseText), fileName);
     }
   }

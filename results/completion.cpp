@@ -88,7 +88,8 @@ const wchar_t* OutcomeSummary(Outcome outcome) {
 }
 
 Outcome DecideOutcome(bool started, const TestProgress& p, bool endedByError) {
-  if (!started) return Outcome::kRefused;
+  // A start that could not be made for want of its medium is an error, not a refusal.
+  if (!started) return endedByError ? Outcome::kError : Outcome::kRefused;
   if (p.DamageFound()) return Outcome::kDamaged;
   if (endedByError) return Outcome::kError;
   if (p.stopRequested) return Outcome::kStopped;

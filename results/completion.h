@@ -22,7 +22,7 @@ enum class Outcome {
 
 // How a run ended. Damage found outweighs an error and a stop, and an error a stop; a clean run
 // whose reads a cache beyond reach may have answered is unproven. `started`: false for a start
-// that was refused.
+// that was refused, or with `endedByError`, that could not be made (its medium went away).
 Outcome DecideOutcome(bool started, const TestProgress& progress, bool endedByError);
 
 // One line that tells the outcome, for a notification of the end of a run.

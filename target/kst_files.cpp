@@ -17,21 +17,26 @@ void SetTargetPath(const wchar_t* path) {
   } else {
     TestSession.targetPath = path;
   }
-  TestSession.targetVolume = TargetVolume();
+  RememberTargetMedium();
 }
 
-uint64_t MeasureTestFiles(uint64_t* files) {
+uint64_t MeasureTestFiles(uint64_t* files, unsigned* failure) {
   uint64_t sumMB = 0;
   bool shortFileSeen = false;
+  if (failure != nullptr) *failure = 0;
   for (uint64_t number = 1;; ++number) {
     if (files != nullptr) *files = number - 1;
     if (!ComposeTestFileName(number)) return sumMB;  // no such name can exist
     uint64_t bytes;
     {
       File file;
-      if (file.Open(TestSession.fileName, File::Mode::kOpenExistingRead) != 0) return sumMB;
+      unsigned code = file.Open(TestSession.fileName, File::Mode::kOpenExistingRead);
       // A size that cannot be read ends the walk like a file that cannot be opened.
-      if (file.Size(&bytes) != 0) return sumMB;
+      if (code == 0) code = file.Size(&bytes);
+      if (code != 0) {
+        if (failure != nullptr && !IsFileNotFound(code)) *failure = code;
+        return sumMB;
+      }
     }
     if (shortFileSeen) return TEST_FILES_MISSIZED;
     if (bytes % kBytesPerMB != 0) return TEST_FILES_MISSIZED;

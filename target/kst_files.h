@@ -16,9 +16,11 @@ void SetTargetPath(const wchar_t* path);
 // exactly 1024 MByte, the last a whole number of MByte. The walk ends at the first number that
 // cannot be opened; 0 when 1.kst cannot. TEST_FILES_MISSIZED when a file is not a whole number
 // of MByte or follows a file shorter or longer than 1024 MByte. No file data is read. `files`,
-// where given, receives k, the number of the last file the walk opened.
+// where given, receives k, the number of the last file the walk opened; `failure`, where given,
+// the system's code where the walk ended at a file that is there but could not be opened or
+// measured (JudgeFailure tells what that means), 0 where it ended at a missing number.
 // REQUIRES: a target is chosen.
-uint64_t MeasureTestFiles(uint64_t* files = nullptr);
+uint64_t MeasureTestFiles(uint64_t* files = nullptr, unsigned* failure = nullptr);
 
 // True when the target holds a test file numbered above `number` (such as 3.kst above 1): above
 // the last file of a set, a gap in the numbers, past which no run would read.

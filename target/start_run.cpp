@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "engine/failure.h"
 #include "engine/kst_file_name.h"
 #include "engine/run_size.h"
 #include "engine/session.h"
@@ -66,12 +67,23 @@ std::wstring FormattedNumber(const TextPair& format, uint64_t value) {
   return text;
 }
 
+// The start refused because the medium went away or the target moved, as `lost` says.
+StartDecision RefuseForLostMedium(const TargetStatus& lost) {
+  StartDecision decision;
+  decision.refusal = lost.state == TargetState::kMediumGone ? StartRefusal::kMediumGone
+                                                            : StartRefusal::kVolumeChanged;
+  decision.refusalText = lost.fileStatus;
+  decision.refreshTarget = true;
+  return decision;
+}
+
 // Test files in the way of a write test: refused, with the question whether to continue them
 // where they may be, or with the reason why they may not where the user chose to; or, where the
 // user chose to continue them and they may be, nothing, with the MByte to keep in `keptMB`.
 std::optional<StartDecision> RefuseOrContinue(const StartChoice& choice, uint64_t measuredMB,
                                               uint64_t files, uint64_t* keptMB) {
   const WriteOnJudgement writeOn = JudgeWriteOn(measuredMB, files);
+  if (writeOn.mediumLost) return RefuseForLostMedium(*writeOn.mediumLost);
   if (choice.continueWrite && writeOn.Continuable()) {
     *keptMB = writeOn.keptMB;
     return std::nullopt;
@@ -132,8 +144,22 @@ std::optional<std::wstring> ReadsBeyondReachNote(bool write) {
 }  // namespace
 
 StartDecision DecideStart(const StartChoice& choice, const TargetStatus* status) {
+  if (status != nullptr &&
+      (status->state == TargetState::kMediumGone || status->state == TargetState::kVolumeChanged)) {
+    return RefuseForLostMedium(*status);
+  }
+  // The medium may have gone since its status was judged: then no file there counts as missing.
+  if (std::optional<TargetStatus> lost = MediumLostStatus(JudgeFailure(kNoSystemCode))) {
+    return RefuseForLostMedium(*lost);
+  }
   uint64_t files = 0;
-  const uint64_t measuredMB = MeasureTestFiles(&files);
+  unsigned failure = 0;
+  const uint64_t measuredMB = MeasureTestFiles(&files, &failure);
+  if (failure != 0) {
+    if (std::optional<TargetStatus> lost = MediumLostStatus(JudgeFailure(failure))) {
+      return RefuseForLostMedium(*lost);
+    }
+  }
   uint64_t keptMB = 0;
   if (choice.write && measuredMB != 0) {
     if (std::optional<StartDecision> refusal =

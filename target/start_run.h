@@ -29,6 +29,10 @@ enum class StartRefusal {
   kSizeZero,          // nothing to write, all the free space of a full medium included
   kNotEnoughSpace,    // more than the free space
   kNotOffered,        // the target offers no such start; its status line says why
+  // The medium went away, or the target now lies on another volume: found by the target's status
+  // or while the test files were read. Not a refusal but an error (kestrum-cli exits with 2).
+  kMediumGone,
+  kVolumeChanged,
 };
 
 struct StartDecision {
@@ -39,6 +43,11 @@ struct StartDecision {
   // With kTestFilesPresent, where the files may be continued: the question that offers it.
   std::optional<std::wstring> continueQuestion;
   std::vector<std::wstring> notes;  // what the user is told before the run, in order
+
+  // The start could not be made for want of the medium chosen: an error rather than a refusal.
+  bool MediumLost() const {
+    return refusal == StartRefusal::kMediumGone || refusal == StartRefusal::kVolumeChanged;
+  }
 };
 
 // Decides a start in the current Language. `status`: the target's status judged before, whose

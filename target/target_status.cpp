@@ -19,6 +19,8 @@ constexpr TextPair kPathTooLongText = {L"路径太长, 请选择较短的路径"
                                        L"路徑太長, 請選擇較短的路徑"};
 constexpr TextPair kVolumeChangedText = {L"媒介已更换, 请重新选择路径",
                                          L"媒介已更換, 請重新選擇路徑"};
+constexpr TextPair kMediumGoneText = {L"媒介已停止响应, 可能已被移除",
+                                      L"媒介已停止回應, 可能已被移除"};
 constexpr TextPair kNotDirectoryText = {L"所选的路径不是目录", L"所選的路徑不是目錄"};
 constexpr TextPair kNotWritableText = {L"无法在此路径创建文件 (只读或无权限)",
                                        L"無法在此路徑建立檔案 (唯讀或無權限)"};
@@ -39,6 +41,22 @@ std::wstring Formatted(const TextPair& format, uint64_t value) {
 
 std::wstring MissingTestFileText(uint64_t number) { return Formatted(kGapText, number); }
 
+std::optional<TargetStatus> MediumLostStatus(Failure failure) {
+  TargetStatus status;
+  status.pathLabel = TestSession.targetPath ? *TestSession.targetPath : PickText(kNoTargetText);
+  status.allSpaceCaption = PickText(kAllSpaceText);
+  if (failure == Failure::kMediumGone) {
+    status.state = TargetState::kMediumGone;
+    status.fileStatus = PickText(kMediumGoneText);
+  } else if (failure == Failure::kVolumeChanged) {
+    status.state = TargetState::kVolumeChanged;
+    status.fileStatus = PickText(kVolumeChangedText);
+  } else {
+    return std::nullopt;
+  }
+  return status;
+}
+
 TargetStatus JudgeTarget() {
   TargetStatus status;
   if (!TestSession.targetPath) {
@@ -49,8 +67,8 @@ TargetStatus JudgeTarget() {
   status.freeMB = FreeSpaceMB();
 
   // A target that cannot be tested: it is no directory (though its volume's space may be
-  // known), it cannot be reached, its test files could not be named, or it now lies on another
-  // medium than the one chosen.
+  // known), its medium went away or it now lies on another medium than the one chosen, it
+  // cannot be reached, or its test files could not be named.
   const auto refuse = [&status](TargetState state, const TextPair& text) {
     status.state = state;
     status.allSpaceCaption = PickText(kAllSpaceText);
@@ -61,13 +79,22 @@ TargetStatus JudgeTarget() {
   if (QueryPathKind(path) == PathKind::kOther) {
     return refuse(TargetState::kNotDirectory, kNotDirectoryText);
   }
+  if (std::optional<TargetStatus> lost = MediumLostStatus(JudgeFailure(kNoSystemCode))) {
+    return *lost;
+  }
   if (status.freeMB == SPACE_UNKNOWN) return refuse(TargetState::kInaccessible, kAccessErrorText);
   if (!TestFileNamesFit()) return refuse(TargetState::kPathTooLong, kPathTooLongText);
-  if (!TargetOnChosenVolume()) return refuse(TargetState::kVolumeChanged, kVolumeChangedText);
   status.allSpaceCaption = Formatted(kAllSpaceWithFreeText, status.freeMB);
 
   uint64_t files = 0;
-  const uint64_t measuredMB = MeasureTestFiles(&files);
+  unsigned failure = 0;
+  const uint64_t measuredMB = MeasureTestFiles(&files, &failure);
+  if (failure != 0) {
+    // Files there that could not be opened are stray only where the medium answered so.
+    const Failure judged = JudgeFailure(failure);
+    if (std::optional<TargetStatus> lost = MediumLostStatus(judged)) return *lost;
+    if (judged == Failure::kOwnError) return refuse(TargetState::kInaccessible, kAccessErrorText);
+  }
   if (measuredMB == 0 && !FindTestFiles()) {
     const bool writable = MayCreateFilesIn(path);
     status.state = writable ? TargetState::kNoTestFiles : TargetState::kNotWritable;

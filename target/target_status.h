@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 
+#include "engine/failure.h"
 #include "engine/space.h"
 
 enum class TargetState {
@@ -19,6 +20,7 @@ enum class TargetState {
   kInaccessible,      // its free space cannot be queried: the medium may be gone
   kPathTooLong,       // the names of its test files would not fit
   kVolumeChanged,     // it lies on another medium than the one chosen
+  kMediumGone,        // its medium went away: no longer listed, unmounted, or no longer answering
   kNotDirectory,      // what was chosen is a file or another thing that holds no files
   kNotWritable,       // no test files, and none can be created: read-only, or no permission
   kNoTestFiles,       // a write test may start
@@ -45,8 +47,13 @@ struct TargetStatus {
   bool VerifyOffered() const { return state == TargetState::kTestFilesPresent; }
 };
 
-// Judges TestSession.targetPath afresh, in the current Language.
+// Judges TestSession.targetPath afresh, in the current Language. A failure to open or measure its
+// test files is judged (JudgeFailure) before any of them counts as stray.
 TargetStatus JudgeTarget();
+
+// The status of a target whose medium went away (kMediumGone) or that now lies on another volume
+// (kVolumeChanged), in the current Language; none for any other failure.
+std::optional<TargetStatus> MediumLostStatus(Failure failure);
 
 // The status line of a set followed by a gap: test file `number` is missing.
 std::wstring MissingTestFileText(uint64_t number);

@@ -1,5 +1,6 @@
 #include "target/write_on.h"
 
+#include "engine/failure.h"
 #include "engine/sample_check.h"
 #include "engine/session.h"
 #include "engine/units.h"
@@ -25,11 +26,20 @@ WriteOnJudgement JudgeWriteOn(uint64_t measuredMB, uint64_t files) {
     judgement.flaw = PickText(kMissizedText);
   } else if (FindTestFileAfter(files)) {
     judgement.flaw = MissingTestFileText(files + 1);
-  } else if (!TestDataReadsIntact((measuredMB - 1) * kBytesPerMB, kBytesPerMB)) {
-    wchar_t flaw[kFlawChars];
-    FormatText(flaw, kFlawChars, PickText(kLastMByteText),
-               static_cast<unsigned long long>(measuredMB - 1));
-    judgement.flaw = flaw;
+  } else if (const SampleCheck end = CheckTestData((measuredMB - 1) * kBytesPerMB, kBytesPerMB);
+             end.result != SampleResult::kIntact) {
+    const Failure failure = JudgeFailure(end.code);
+    judgement.mediumLost = MediumLostStatus(failure);
+    if (judgement.mediumLost) {
+      judgement.flaw = judgement.mediumLost->fileStatus;
+    } else if (failure == Failure::kOwnError) {
+      judgement.flaw = end.error->text.Get();
+    } else {
+      wchar_t flaw[kFlawChars];
+      FormatText(flaw, kFlawChars, PickText(kLastMByteText),
+                 static_cast<unsigned long long>(measuredMB - 1));
+      judgement.flaw = flaw;
+    }
   } else {
     judgement.keptMB = measuredMB;
   }

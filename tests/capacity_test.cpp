@@ -43,8 +43,13 @@ TEST_F(Capacity, SpaceQueriesRoundDownToMByte) {
   StandInVolume(1073741823, 7629 * MB + MB - 1);
   EXPECT_EQ(FreeSpaceMB(), 1023u);
   EXPECT_EQ(TotalSpaceMB(), 7629u);
+  // Once the volume cannot be reached, its free space is unknown; its size is what it was, so
+  // that no text names the size of another disk.
   StandInUnreachableVolume();
   EXPECT_EQ(FreeSpaceMB(), SPACE_UNKNOWN);
+  EXPECT_EQ(TotalSpaceMB(), 7629u);
+  ResetSession(L"/media/usb");  // chosen while it cannot be reached
+  StandInUnreachableVolume();
   EXPECT_EQ(TotalSpaceMB(), SPACE_UNKNOWN);
   ResetSession();  // no target at all
   EXPECT_EQ(FreeSpaceMB(), SPACE_UNKNOWN);
@@ -71,9 +76,14 @@ TEST_F(Capacity, WarningStandsExactlyWhenTheSizeDiffersFromTheVolume) {
   Language = 0;
   SetTestSize(0);  // all free space, until the run is prepared
   EXPECT_EQ(Warning(), L"警告: 只测试了 0 MByte(共 7629 MByte)\r\n");
+  // A volume gone since keeps the size it had; one never reached has none to name.
   StandInUnreachableVolume();
   SetTestSize(1000);
   EXPECT_EQ(TestSession.sizeMB, 1000u);
+  EXPECT_EQ(Warning(), L"警告: 只测试了 1000 MByte(共 7629 MByte)\r\n");
+  ResetSession(L"/media/usb");
+  StandInUnreachableVolume();
+  SetTestSize(1000);
   EXPECT_EQ(Warning(), L"(none)");
 }
 

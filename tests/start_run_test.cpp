@@ -237,6 +237,7 @@ TEST_F(StartTestTest, StoresTheRunAndNotesAPartialTest) {
 
 TEST_F(StartTestTest, AnUnknownTotalGivesNoNote) {
   SetVolumeSpaceQueryForTesting([](const wchar_t*, VolumeSpace*) { return false; });
+  SetTargetPath(dir.widePath().c_str());  // chosen while its size cannot be had
   TypeSize(L"100");
   StartTest(dialog, host, true);
   EXPECT_TRUE(host.messages.empty());

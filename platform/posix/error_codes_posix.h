@@ -14,6 +14,7 @@ inline constexpr unsigned kErrorSymbolicLink = ELOOP;   // never followed
 inline constexpr unsigned kErrorNameTooLong = ENAMETOOLONG;
 inline constexpr unsigned kErrorDiskFull = ENOSPC;
 inline constexpr unsigned kErrorNoLocks = ENOLCK;
+inline constexpr unsigned kErrorOutOfMemory = ENOMEM;
 inline constexpr unsigned kErrorIo = EIO;
 
 inline bool IsFileNotFound(unsigned code) { return code == ENOENT; }

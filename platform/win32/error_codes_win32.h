@@ -19,6 +19,7 @@ inline constexpr unsigned kErrorSymbolicLink = kWindowsStoppedOnSymlink;  // nev
 inline constexpr unsigned kErrorNameTooLong = ERROR_FILENAME_EXCED_RANGE;
 inline constexpr unsigned kErrorDiskFull = ERROR_DISK_FULL;
 inline constexpr unsigned kErrorNoLocks = ERROR_LOCK_VIOLATION;
+inline constexpr unsigned kErrorOutOfMemory = ERROR_NOT_ENOUGH_MEMORY;
 inline constexpr unsigned kErrorIo = ERROR_IO_DEVICE;
 
 inline bool IsFileNotFound(unsigned code) {

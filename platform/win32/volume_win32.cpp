@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include "platform/error_meaning.h"
 #include "platform/volume.h"
 #include "platform/win32/volume_information_win32.h"
 
@@ -30,15 +31,26 @@ bool QueryVolumeInformation(const wchar_t* directory, DWORD* serial, DWORD* flag
   return known != FALSE;
 }
 
+ChosenMedium RememberMedium(const wchar_t* directory) {
+  ChosenMedium chosen;
+  uint64_t identity;
+  if (QueryVolumeIdentity(directory, &identity)) chosen.volume = identity;
+  return chosen;
+}
+
 // A volume that went away takes the directory's volume information with it; its device may not
-// be read by a user who is not an administrator. A directory that is not there any more is
-// reported as such by the call that missed it.
-bool MediumAnswers(const wchar_t* directory) {
+// be read by a user who is not an administrator.
+MediumState QueryMediumState(const wchar_t* directory, const ChosenMedium& chosen) {
   DWORD serial = 0;
   DWORD flags = 0;
-  if (QueryVolumeInformation(directory, &serial, &flags)) return true;
-  const DWORD error = GetLastError();
-  return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+  if (!QueryVolumeInformation(directory, &serial, &flags)) {
+    // A directory reached when it was chosen and missing now went with its medium, and so did one
+    // whose volume fails to answer. One never reached tells nothing of it.
+    const bool cannotAsk = MeaningOfError(GetLastError()) == ErrorMeaning::kOwn;
+    return !chosen.volume || cannotAsk ? MediumState::kAnswers : MediumState::kGone;
+  }
+  return chosen.volume && serial == *chosen.volume ? MediumState::kAnswers
+                                                   : MediumState::kOtherVolume;
 }
 
 // The serial number the volume got when it was formatted. Wine answers it too (from the drive

@@ -194,6 +194,7 @@ std::string FakeMedium::WhyUnavailable(FileSystem fileSystem) {
 FakeMedium::~FakeMedium() {
   if (!mountPoint_.empty()) Unmount(mountPoint_);
   if (!device_.empty()) {
+    AwaitDeviceReleased();
     const std::vector<std::string> detach = {"losetup", "-d", device_};
     CommandResult result = RunCommand(detach);
     if (!result.succeeded) ADD_FAILURE() << Joined(detach) << " failed: " << result.output;
@@ -434,6 +435,31 @@ std::vector<uint8_t> FakeMedium::LastWrites() const {
 
 std::vector<uint8_t> FakeMedium::ReadMedium() const {
   return ReadHelperFile("medium", claimedBytes_);
+}
+
+bool FakeMedium::UnmountLazily() {
+  if (umount2(mountPoint_.c_str(), MNT_DETACH) != 0) {
+    const int error = errno;
+    ADD_FAILURE() << "cannot unmount " << mountPoint_ << ": " << ErrnoText(error);
+    return false;
+  }
+  mountPoint_.clear();
+  return true;
+}
+
+void FakeMedium::AwaitDeviceReleased() const {
+  // A file system detached lazily lets go of its device once its last file is closed; one served
+  // from user space, once its process has ended after that.
+  const auto deadline = std::chrono::steady_clock::now() + kHelperExitLimit;
+  for (;;) {
+    const int fd = open(device_.c_str(), O_RDONLY | O_EXCL | O_CLOEXEC);
+    if (fd >= 0) {
+      close(fd);
+      return;
+    }
+    if (errno != EBUSY || std::chrono::steady_clock::now() >= deadline) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
 }
 
 void FakeMedium::Abort() {

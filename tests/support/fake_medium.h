@@ -119,6 +119,11 @@ class FakeMedium {
   std::vector<uint8_t> LastWrites() const;
   std::vector<uint8_t> ReadMedium() const;
 
+  // Detaches the file system as a desktop does when a medium is pulled (umount -l): its mount
+  // point stays, as an empty directory, and files open in it stay usable until closed. Reports
+  // a failure and returns false when it cannot.
+  bool UnmountLazily();
+
   // Kills the helper: every request to the medium fails from then on. For a run that hangs.
   void Abort();
 
@@ -127,6 +132,8 @@ class FakeMedium {
 
  private:
   void WaitForHelper();
+  // Waits a little for the file system's hold on the loop device to end, as after a lazy unmount.
+  void AwaitDeviceReleased() const;
   bool MakeFileSystem(const Options& options, const std::string& mountPoint);
   std::vector<uint8_t> ReadHelperFile(const std::string& name, uint64_t bytes) const;
 

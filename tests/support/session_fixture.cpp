@@ -7,10 +7,11 @@
 #include "engine/engine_error.h"
 #include "engine/run_driver.h"
 #include "engine/run_size.h"
+#include "engine/sample_check.h"
 #include "platform/error_text.h"
 #include "platform/file.h"
-#include "platform/transfer_queue.h"
 #include "platform/text.h"
+#include "platform/transfer_queue.h"
 #include "platform/volume.h"
 #include "target/kst_files.h"
 #include "target/prepare_run.h"
@@ -20,6 +21,7 @@ void ResetSession(const std::wstring& target) {
   SetVolumeSpaceQueryForTesting({});
   File::ForceCachedIoForTesting(false);
   TransferQueue::SetModeForTesting(TransferQueue::TestMode::kAsBuilt);
+  SetSampleHookForTesting({});
   Language = 0;
   SetTargetPath(target.empty() ? nullptr : target.c_str());
   TestSession.sizeMB = 0;
