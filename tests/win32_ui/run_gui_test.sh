@@ -48,8 +48,8 @@ wineserver -k
 wineserver -w
 
 status=0
-bmp=$(winepath -w "$work/bmp")
-wine "$driver" "$(winepath -w "$program")" 'E:\U盘𠮷' "$bmp" || status=$?
+bmp_dir=$(winepath -w "$work/bmp")
+wine "$driver" "$(winepath -w "$program")" 'E:\U盘𠮷' "$bmp_dir" || status=$?
 
 # The screen's DPI is the prefix's LogPixels, read when Wine starts; the virtual desktop grows
 # with it. The sizes at 96 DPI are those the others are measured against (no screenshots).
@@ -59,8 +59,9 @@ for dpi in 96 144 192; do
     /d "$((800 * dpi / 96))x$((560 * dpi / 96))" /f >/dev/null
   wineserver -k
   wineserver -w
-  shot_dir=$([ "$dpi" -ne 96 ] && echo "$bmp") || true
-  wine "$driver" --dpi "$dpi" "$(winepath -w "$program")" 'E:\U盘𠮷' $shot_dir |
+  shots_at_dpi=("$bmp_dir")
+  if [ "$dpi" -eq 96 ]; then shots_at_dpi=(); fi
+  wine "$driver" --dpi "$dpi" "$(winepath -w "$program")" 'E:\U盘𠮷' "${shots_at_dpi[@]}" |
     tr -d '\r' >"$work/sizes-$dpi.txt" || status=$?
 done
 # Each window as many times larger as the DPI, within the rounding of the dialogs' font (the
@@ -70,10 +71,9 @@ for dpi in 144 192; do
     read -r _ width height < <(grep "^$dialog " "$work/sizes-$dpi.txt") || true
     read -r _ width_96 height_96 < <(grep "^$dialog " "$work/sizes-96.txt") || true
     if ! awk -v w="${width:-0}" -v h="${height:-0}" -v w96="${width_96:-0}" \
-      -v h96="${height_96:-0}" -v scale="$dpi / 96" 'BEGIN {
-        split(scale, s, " / "); want = s[1] / s[2]
+      -v h96="${height_96:-0}" -v dpi="$dpi" 'BEGIN {
         if (w96 == 0 || h96 == 0) exit 1
-        x = w / w96 / want; y = h / h96 / want
+        x = w / w96 * 96 / dpi; y = h / h96 * 96 / dpi
         exit !(x > 0.9 && x < 1.1 && y > 0.9 && y < 1.1) }'; then
       echo "FAIL: the $dialog window is ${width:-?}x${height:-?} pixels at $dpi DPI," \
         "${width_96:-?}x${height_96:-?} at 96 DPI" >&2
