@@ -3,7 +3,7 @@
 # dpkg-shlibdeps in the binaries.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME kestrum)
-set(CPACK_PACKAGE_CONTACT "Kestrum developers <kestrum@example.org>")
+set(CPACK_PACKAGE_CONTACT "${KESTRUM_PUBLISHER} <kestrum@example.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "checks whether a storage medium holds what it claims")
 # The long description, in lines shorter than 80 columns as dpkg shows them.
 set(CPACK_PACKAGE_DESCRIPTION

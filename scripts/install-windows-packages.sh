@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that the Windows build and its tests under Wine need. Sourced by
-# build-windows.sh; uses sudo when not run as root.
+# build-windows.sh and package-windows.sh; uses sudo when not run as root.
 set -euo pipefail
 
 kestrum_windows_packages=(
@@ -13,6 +13,8 @@ kestrum_windows_packages=(
   imagemagick                  # the dialogs' screenshots as PNG files (scripts/screenshots.sh)
   nlohmann-json3-dev           # the tests read kestrum-cli's JSON result
   e2fsprogs util-linux mount   # the small volume of the full-volume tests, on a loop device
+  nsis mandoc                  # the installer (makensis) and the manual pages as HTML
+  python3-pefile locales       # tests: the programs' resources; the installer's languages
 )
 
 kestrum_sudo=""

@@ -2,7 +2,7 @@
 # CMAKE_CROSSCOMPILING_EMULATOR: those of everything below the dialogs that need no more than
 # Windows has. Left out: the fake media and loop devices (FUSE, loop devices and mounts are
 # Linux's), the free space of root and quotas, the layers beneath a Linux file system, the
-# package and the manual pages, and the dialogs (Qt, tests/ui/). Run them through
+# Debian package and the manual pages as man shows them, and the dialogs (Qt, tests/ui/). Run them through
 # scripts/build-windows.sh: it starts Wine's server and services apart from the tests first, since
 # a service that a test's Wine started would hold the test's output open.
 
@@ -50,6 +50,13 @@ target_link_libraries(sector_check_fuzz_replay PRIVATE kestrum_test_support)
 add_test(NAME sector_check_fuzz_replay
   COMMAND sector_check_fuzz_replay ${kestrum_build_root}${CMAKE_CURRENT_SOURCE_DIR}/fuzz/corpus)
 set_tests_properties(sector_check_fuzz_replay PROPERTIES LABELS unit TIMEOUT 900)
+
+# The downloads (cmake/windows-package.cmake): the zip unpacked and the installer installed, run
+# and removed under Wine, in a prefix of the test's own.
+add_test(NAME windows_package_test
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/package/windows_package_test.sh ${KESTRUM_SETUP}
+    ${KESTRUM_ZIP} ${PROJECT_VERSION} ${CMAKE_CURRENT_BINARY_DIR}/windows_package)
+set_tests_properties(windows_package_test PROPERTIES LABELS package TIMEOUT 600)
 
 # The dialogs: kestrum.exe driven by a program of its own on a virtual X display.
 add_subdirectory(win32_ui)

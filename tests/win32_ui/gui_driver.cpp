@@ -5,7 +5,11 @@
 // dialogs on the way. Runs under Wine on a virtual X display (tests/win32_ui/run_gui_test.sh) as
 // well as on Windows.
 //
-// Usage: kestrum_gui_driver KESTRUM_EXE TARGET_DIRECTORY [SCREENSHOT_DIRECTORY]
+// With --dpi, it only checks that kestrum.exe draws its dialogs at the screen's DPI, prints
+// their sizes and takes their screenshots: the main dialog, and the progress dialog of a verify
+// pass over the test files of the run before.
+//
+// Usage: kestrum_gui_driver [--dpi DPI] KESTRUM_EXE TARGET_DIRECTORY [SCREENSHOT_DIRECTORY]
 // Exit status 0 when every check held; each failed check is printed.
 #include <cstdio>
 #include <functional>
@@ -221,17 +225,37 @@ HWND StartWriteTest(DWORD process, HWND main) {
   return WaitForDialog(process, L"Kestrum | 执行中");
 }
 
-void Run(const std::wstring& program, const std::wstring& target, const std::wstring& shots) {
+// Starts kestrum.exe; its process handle, or null when it cannot start.
+HANDLE Start(const std::wstring& program) {
   STARTUPINFOW startup = {};
   startup.cb = sizeof(startup);
   PROCESS_INFORMATION child = {};
   std::wstring commandLine = L"\"" + program + L"\"";
   if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
                       nullptr, &startup, &child)) {
-    return Fail(L"cannot start " + program);
+    Fail(L"cannot start " + program);
+    return nullptr;
   }
   CloseHandle(child.hThread);
-  const DWORD process = child.dwProcessId;
+  return child.hProcess;
+}
+
+// Waits for kestrum.exe to end after its main dialog was closed; it must end with 0.
+void AwaitEnd(HANDLE child) {
+  if (WaitForSingleObject(child, kWaitMilliseconds) != WAIT_OBJECT_0) {
+    Fail(L"kestrum.exe did not end");
+    TerminateProcess(child, 1);
+  }
+  DWORD exitCode = 1;
+  GetExitCodeProcess(child, &exitCode);
+  if (exitCode != 0) Fail(L"kestrum.exe ended with " + std::to_wstring(exitCode));
+  CloseHandle(child);
+}
+
+void Run(const std::wstring& program, const std::wstring& target, const std::wstring& shots) {
+  HANDLE child = Start(program);
+  if (child == nullptr) return;
+  const DWORD process = GetProcessId(child);
 
   HWND main = WaitForDialog(process, L"Kestrum");
   if (main != nullptr) {
@@ -350,26 +374,75 @@ void Run(const std::wstring& program, const std::wstring& target, const std::wst
     Screenshot(main, shots, L"windows-main-language-1");
     PostMessageW(main, WM_CLOSE, 0, 0);
   }
+  AwaitEnd(child);
+}
 
-  if (WaitForSingleObject(child.hProcess, kWaitMilliseconds) != WAIT_OBJECT_0) {
-    Fail(L"kestrum.exe did not end");
-    TerminateProcess(child.hProcess, 1);
+// Prints the size of `dialog`'s client area in pixels as "NAME WIDTH HEIGHT".
+void PrintSize(const wchar_t* name, HWND dialog) {
+  RECT client = {};
+  GetClientRect(dialog, &client);
+  Print(stdout, std::wstring(name) + L" " + std::to_wstring(client.right) + L" " +
+                    std::to_wstring(client.bottom) + L"\n");
+}
+
+// The dialogs at the screen's DPI of `dpi` (96 is 100 %): kestrum.exe must draw them at that
+// DPI. Prints the sizes of the main dialog, of the progress dialog of a verify pass over the
+// test files that Run left and of its chart window (run_gui_test.sh compares them with their
+// sizes at 96 DPI), and takes the dialogs' screenshots, named with the scale in percent.
+void RunScaled(const std::wstring& program, const std::wstring& target, const std::wstring& shots,
+               UINT dpi) {
+  HANDLE child = Start(program);
+  if (child == nullptr) return;
+  const DWORD process = GetProcessId(child);
+  const std::wstring percent = std::to_wstring(dpi * 100 / USER_DEFAULT_SCREEN_DPI);
+
+  if (HWND main = WaitForDialog(process, L"Kestrum")) {
+    if (GetDpiForWindow(main) != dpi) {
+      Fail(L"kestrum.exe draws its dialogs at " + std::to_wstring(GetDpiForWindow(main)) +
+           L" DPI, not at the screen's " + std::to_wstring(dpi));
+    }
+    PrintSize(L"main", main);
+    Screenshot(main, shots, L"windows-main-" + percent);
+    if (ChooseFolder(process, main, target)) {
+      Click(main, IDC_VERIFY);
+      if (HWND progress = WaitForDialog(process, L"Kestrum | 执行中")) {
+        ExpectText(progress, IDCANCEL, L"OK");
+        PrintSize(L"progress", progress);
+        Screenshot(progress, shots, L"windows-progress-report-" + percent);
+        PostMessageW(progress, WM_SYSCOMMAND, IDM_RUN_CHART, 0);
+        if (HWND chart = WaitForWindow(process, L"KestrumRunChart", L"按位置的速度和扇区状态")) {
+          PrintSize(L"chart", chart);
+          SendMessageW(chart, WM_CLOSE, 0, 0);
+        }
+        Click(progress, IDCANCEL);
+      }
+    }
+    PostMessageW(main, WM_CLOSE, 0, 0);
   }
-  DWORD exitCode = 1;
-  GetExitCodeProcess(child.hProcess, &exitCode);
-  if (exitCode != 0) Fail(L"kestrum.exe ended with " + std::to_wstring(exitCode));
-  CloseHandle(child.hProcess);
+  AwaitEnd(child);
 }
 
 }  // namespace
 
 int wmain(int argc, wchar_t* argv[]) {
-  if (argc < 3) {
-    Print(stderr, std::wstring(L"usage: ") + argv[0] +
-                      L" KESTRUM_EXE TARGET_DIRECTORY [SCREENSHOT_DIRECTORY]\n");
+  // Sizes and screenshots in the screen's own pixels, whatever its DPI.
+  SetProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
+  const bool scaled = argc > 2 && std::wstring(argv[1]) == L"--dpi";
+  const UINT dpi = scaled ? static_cast<UINT>(_wtoi(argv[2])) : 0;
+  if (scaled) {
+    argc -= 2;
+    argv += 2;
+  }
+  if (argc < 3 || (scaled && dpi == 0)) {
+    Print(stderr, std::wstring(L"usage: kestrum_gui_driver [--dpi DPI] KESTRUM_EXE "
+                               L"TARGET_DIRECTORY [SCREENSHOT_DIRECTORY]\n"));
     return 2;
   }
-  Run(argv[1], argv[2], argc > 3 ? argv[3] : L"");
+  if (scaled) {
+    RunScaled(argv[1], argv[2], argc > 3 ? argv[3] : L"", dpi);
+  } else {
+    Run(argv[1], argv[2], argc > 3 ? argv[3] : L"");
+  }
   if (failures == 0) Print(stdout, L"every check held\n");
   return failures == 0 ? 0 : 1;
 }

@@ -14,7 +14,7 @@ namespace {
 
 constexpr const wchar_t* kClassName = L"KestrumRunChart";
 constexpr int kUnits = 10;  // logical units a canvas unit, so that GDI's integers keep tenths
-constexpr int kWindowWidth = 820, kWindowHeight = 520;
+constexpr int kWindowWidth = 820, kWindowHeight = 520;  // pixels at 96 DPI
 
 COLORREF ColorOf(ChartColor c) { return RGB(c.red, c.green, c.blue); }
 int Logical(double canvas) { return static_cast<int>(std::lround(canvas * kUnits)); }
@@ -92,12 +92,15 @@ class Win32ChartWindow : public ChartWindow {
     windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     windowClass.lpszClassName = kClassName;
     RegisterClassExW(&windowClass);  // fails harmlessly once the class is there
-    // Over the dialog, and on the screen.
+    // Over the dialog, and on the screen, as large on it as the dialog's DPI makes the dialog.
     RECT owner = {}, screen = {};
     GetWindowRect(owner_, &owner);
     SystemParametersInfoW(SPI_GETWORKAREA, 0, &screen, 0);
-    const int width = std::min<int>(kWindowWidth, screen.right - screen.left);
-    const int height = std::min<int>(kWindowHeight, screen.bottom - screen.top);
+    const int dpi = static_cast<int>(GetDpiForWindow(owner_));
+    const int width = std::min<int>(MulDiv(kWindowWidth, dpi, USER_DEFAULT_SCREEN_DPI),
+                                    screen.right - screen.left);
+    const int height = std::min<int>(MulDiv(kWindowHeight, dpi, USER_DEFAULT_SCREEN_DPI),
+                                     screen.bottom - screen.top);
     const int left = std::clamp<int>(owner.left + 40, screen.left, screen.right - width);
     const int top = std::clamp<int>(owner.top + 40, screen.top, screen.bottom - height);
     window_ = CreateWindowExW(0, kClassName, L"", WS_OVERLAPPEDWINDOW, left, top, width, height,
@@ -124,6 +127,13 @@ class Win32ChartWindow : public ChartWindow {
       case WM_SIZE:
         InvalidateRect(window, nullptr, FALSE);
         return 0;
+      case WM_DPICHANGED: {
+        // Moved to a monitor of another DPI: the size the system proposes keeps it as large.
+        const auto* size = reinterpret_cast<const RECT*>(lParam);
+        SetWindowPos(window, nullptr, size->left, size->top, size->right - size->left,
+                     size->bottom - size->top, SWP_NOZORDER | SWP_NOACTIVATE);
+        return 0;
+      }
       case WM_CLOSE:
         ShowWindow(window, SW_HIDE);  // closing hides it; the dialog's end destroys it
         return 0;

@@ -162,8 +162,9 @@ INT_PTR CALLBACK Win32DialogWindow::DialogProc(HWND window, UINT message, WPARAM
 
 void Win32DialogWindow::OnInitDialog() {
   HINSTANCE instance = GetModuleHandleW(nullptr);
+  const UINT dpi = GetDpiForWindow(window_);  // the program is DPI aware: its icons are too
   for (int size : {ICON_BIG, ICON_SMALL}) {
-    const int pixels = GetSystemMetrics(size == ICON_BIG ? SM_CXICON : SM_CXSMICON);
+    const int pixels = GetSystemMetricsForDpi(size == ICON_BIG ? SM_CXICON : SM_CXSMICON, dpi);
     HANDLE icon = LoadImageW(instance, MAKEINTRESOURCEW(IDI_MAIN_ICON), IMAGE_ICON, pixels, pixels,
                              LR_SHARED);
     SendMessageW(window_, WM_SETICON, static_cast<WPARAM>(size), reinterpret_cast<LPARAM>(icon));
