@@ -1,28 +1,33 @@
-// The blocks that the transfers in flight of a pass go to or come from: one per transfer, each
-// a whole IoBuffer, so that the worker fills or checks one block while the medium moves others.
-// Worker thread.
+// The buffers that the transfers in flight of a pass go to or come from: one per transfer, each
+// of whole IoBuffers, so that the worker fills or checks one while the medium moves others.
+// Their pages are taken from the system as they are first touched, so a pass whose transfers
+// stay small keeps little memory. Worker thread.
 #pragma once
 
 #include <cstdint>
 
 #include "engine/units.h"
 
-// Transfers of a test file in flight at once: the depth at which both passes went fastest
-// (docs/performance.md). It is also how many MByte before the end of a set of test files a
-// write that was cut off may have left unwritten (target/write_on.cpp).
+// Reads of a test file in flight at once in the verify pass, of an MByte each: the depth at
+// which the verify pass went fastest (docs/performance.md).
 inline constexpr unsigned kTransfersInFlight = 4;
+// Writes in flight at once in the write pass: one the medium takes while the worker fills the
+// next; each of up to kLargestWriteMB (write_size.h).
+inline constexpr unsigned kWritesInFlight = 2;
 
 class TransferBuffers {
  public:
-  // Allocates the blocks; ends the run when there is no memory for them.
-  TransferBuffers();
+  // Allocates `count` buffers of `blocks` MByte each; ends the run when there is no memory.
+  TransferBuffers(unsigned count, unsigned blocks);
   ~TransferBuffers();
   TransferBuffers(const TransferBuffers&) = delete;
   TransferBuffers& operator=(const TransferBuffers&) = delete;
 
-  // The block of the `block`-th MByte: blocks fewer than kTransfersInFlight apart never share.
-  IoBuffer& ForBlock(uint64_t block) { return blocks_[block % kTransfersInFlight]; }
+  // The blocks of the `index`-th transfer: transfers fewer than `count` apart never share.
+  IoBuffer* ForTransfer(uint64_t index) { return blocks_ + index % count_ * blocksEach_; }
 
  private:
+  unsigned count_;
+  unsigned blocksEach_;
   IoBuffer* blocks_;
 };

@@ -83,14 +83,14 @@ class FileBlocks {
     // The reads in flight are those of the blocks not taken yet: a buffer is read into again
     // only once its block was taken and checked.
     while (next_ < blocks_ && queue_.InFlight() < queue_.depth()) {
-      queue_.Submit(buffers_.ForBlock(next_).sectors, kBytesPerMB, next_ * kBytesPerMB, next_);
+      queue_.Submit(buffers_.ForTransfer(next_)->sectors, kBytesPerMB, next_ * kBytesPerMB, next_);
       ++next_;
     }
     return queue_.WaitForOldest();
   }
 
   // The sectors read for `block`, once TakeNext handed its read back.
-  const Sector* SectorsOf(uint64_t block) { return buffers_.ForBlock(block).sectors; }
+  const Sector* SectorsOf(uint64_t block) { return buffers_.ForTransfer(block)->sectors; }
 
   // Lets every read in flight end and drops them: `block` failed and is to be read again with
   // the file alone; reading goes on after it.
@@ -113,6 +113,9 @@ class FileBlocks {
 bool VerifyBlock(File& file, FileBlocks& blocks, uint64_t number, uint64_t block, uint64_t offset) {
   const uint64_t position = block * kBytesPerMB;
   const TransferDone done = blocks.TakeNext();
+  // A wait that failed leaves reads that may still land in the pass's buffers: nothing more is
+  // read, and the failure is the program's, not the medium's.
+  if (done.lost) PostError(ReadErrorReport(number, position, done.error));
   if (done.error == 0) {
     if (done.bytes != kBytesPerMB) PostSizeError(number);
     CheckSectors(blocks.SectorsOf(block), kSectorsPerBlock, offset);
@@ -142,7 +145,7 @@ void VerifyPass() {
   TestProgress& progress = TestSession.progress;
   ClearOnExit verifyingEnds(progress.verifying);
   StartVerifyPass();
-  TransferBuffers buffers;
+  TransferBuffers buffers(kTransfersInFlight, 1);
   const wchar_t* const fileName = TestSession.fileName;
   uint64_t offset = 0;  // bytes checked so far: the absolute offset of the next block
   for (uint64_t number = 1;; ++number) {

@@ -4,16 +4,16 @@
 #include <mutex>
 
 #include "engine/engine_error.h"
+#include "engine/file_writes.h"
 #include "engine/kst_file_name.h"
 #include "engine/medium_gone.h"
-#include "engine/pattern.h"
 #include "engine/run_size.h"
 #include "engine/sample_check.h"
 #include "engine/session.h"
 #include "engine/transfer_buffers.h"
+#include "engine/write_size.h"
 #include "platform/clock.h"
 #include "platform/file.h"
-#include "platform/transfer_queue.h"
 
 namespace {
 
@@ -119,51 +119,19 @@ bool LossEndsWriting(uint64_t writtenBytes, uint64_t round, bool* sampling) {
   return false;
 }
 
-// The blocks of one test file, written with several in flight. Their results are taken in the
-// order of the data, so that the data written ends at a whole MByte before the first write that
-// failed, whatever the writes after it did.
-class FileWrites {
- public:
-  FileWrites(File& file, TransferBuffers& buffers)
-      : file_(file),
-        queue_(file, TransferDirection::kWrite, kTransfersInFlight),
-        buffers_(buffers) {}
-
-  bool Full() const { return queue_.InFlight() == queue_.depth(); }
-  bool Empty() const { return queue_.InFlight() == 0; }
-
-  // Fills the block of test data at absolute `offset` and starts writing it at `position` of
-  // the file. A buffer is filled again only once its write was taken. REQUIRES: !Full().
-  void Submit(uint64_t offset, uint64_t position) {
-    IoBuffer& block = buffers_.ForBlock(offset >> kMBShift);
-    FillPattern(block, offset);
-    queue_.Submit(block.sectors, kBytesPerMB, position, position);
+// Counts the `mb` MByte from absolute `offset` on as written, `ticks` of time shared among them,
+// the last of them at `now`.
+void CountWritten(uint64_t offset, unsigned mb, int64_t ticks, int64_t now) {
+  TestProgress& progress = TestSession.progress;
+  std::lock_guard<std::mutex> guard(TestSession.lock);
+  for (unsigned i = 0; i < mb; ++i) {
+    SliceRecord& slice = TestSession.runMap.At(offset + i * kBytesPerMB);
+    ++slice.writtenMB;
+    slice.writeTicks += ticks / mb + (i + 1 == mb ? ticks % mb : 0);
   }
-
-  // Waits for the oldest write in flight. Returns 0 or its error. REQUIRES: !Empty().
-  unsigned TakeOldest() { return queue_.WaitForOldest().error; }
-
-  // After the write at `position` failed: lets the writes after it end and cuts the file back
-  // to `position`, so that it holds whole MBytes of the data before the failure only.
-  // Returns 0 or the error of the cut.
-  unsigned CutAt(uint64_t position) {
-    queue_.Drain();
-    return file_.CutAt(position);
-  }
-
-  // Writes the block of absolute `offset` again at `position`, alone. Returns 0 or the error.
-  unsigned WriteAgain(uint64_t offset, uint64_t position) {
-    const TransferRequest write{TransferDirection::kWrite,
-                                buffers_.ForBlock(offset >> kMBShift).sectors, kBytesPerMB,
-                                position, 0};
-    return TransferNow(file_, write).error;
-  }
-
- private:
-  File& file_;
-  TransferQueue queue_;
-  TransferBuffers& buffers_;
-};
+  progress.writtenMB += mb;
+  progress.writeNowTime = now;
+}
 
 }  // namespace
 
@@ -187,7 +155,8 @@ void WritePass() {
   const uint64_t keptBytes = TestSession.continueFromMB * kBytesPerMB;
   uint64_t offset = keptBytes;
   bool sampling = true;
-  TransferBuffers buffers;
+  TransferBuffers buffers(kWritesInFlight, kLargestWriteMB);
+  WriteSize writeSize;
   for (uint64_t number = offset / TEST_FILE_SIZE + 1; offset < endOfData; ++number) {
     // A medium removed mid-test often leaves its mount point behind as an empty directory of
     // the system's own disk: never fill that one, nor write on to a medium that went away.
@@ -221,48 +190,57 @@ void WritePass() {
       // After a stop request the writes in flight end and count; then the file is closed, not
       // flushed.
       if (submitted < endOfFile && !progress.stopRequested && !writes.Full()) {
-        writes.Submit(submitted, submitted - fileStart);
-        submitted += kBytesPerMB;
+        const unsigned mb = static_cast<unsigned>(
+            std::min<uint64_t>(writeSize.MB(), (endOfFile - submitted) >> kMBShift));
+        writes.Submit(submitted, submitted - fileStart, mb);
+        submitted += mb * kBytesPerMB;
         continue;
       }
       if (writes.Empty()) return;
-      unsigned code = writes.TakeOldest();
-      if (code != 0) {
-        const bool writesAfterIt = !writes.Empty();
-        // As File::WriteWhole does: where a medium that refused the write refuses the cut as
-        // well, the write's own error tells more.
-        const unsigned cut = writes.CutAt(offset - fileStart);
-        if (cut != 0 && IsDiskFull(code)) code = cut;
-        // The writes after it may have taken the last of the space, which the cut gave back:
-        // alone it may fit, as it would have one write at a time.
-        if (IsDiskFull(code) && writesAfterIt) code = writes.WriteAgain(offset, offset - fileStart);
-        submitted = offset + kBytesPerMB;
+      // With writes in flight a write's time is the time since the one before it was written.
+      const FileWrites::Written write = writes.TakeOldest();
+      unsigned code = write.error;
+      if (code == 0) {
+        const int64_t now = PerfCounter();
+        writeSize.Took(write.mb, now - start, progress.perfFrequency);
+        CountWritten(offset, write.mb, now - start, now);
+        start = now;
+        offset += write.mb * kBytesPerMB;
+        continue;
       }
-      if (code != 0) {
-        if (TestSession.useAllSpace && IsDiskFull(code)) {
-          AcceptEarlyFull();
-          endOfData = offset;
-          break;
-        }
-        const ErrorReport failure = SystemErrorReport(
-            {RunErrorKind::kWrite, number, offset - fileStart}, code, PickText(kWriteText),
-            fileName, static_cast<unsigned long long>(offset - fileStart));
-        // A full medium in a run of a fixed size is no fault of the medium's: the run ends.
-        if (IsDiskFull(code)) PostError(failure);
-        EndWritingAtFault(failure);
+      // The write failed: the writes after it go with it, and its MBytes are written again one
+      // at a time. As File::WriteWhole does: where a medium that refused the write refuses the
+      // cut as well, the write's own error tells more.
+      const uint64_t writeStart = offset;
+      const unsigned cut = writes.CutAt(offset - fileStart);
+      code = cut == 0 ? 0 : IsDiskFull(code) ? cut : code;
+      for (unsigned block = 0; code == 0 && block < write.mb; ++block) {
+        code = writes.WriteAlone(block, offset - fileStart);
+        if (code != 0) break;
+        const int64_t now = PerfCounter();
+        CountWritten(offset, 1, now - start, now);
+        start = now;
+        offset += kBytesPerMB;
+      }
+      const uint64_t failedAt = code != 0 ? offset : writeStart;
+      submitted = offset;
+      // Written again whole. Room that the writes after it had taken came back with the cut; a
+      // medium that refused the data once has failed all the same, and writing ends after it.
+      if (code == 0 && IsDiskFull(write.error)) continue;
+      if (code == 0) code = write.error;
+      if (TestSession.useAllSpace && IsDiskFull(code)) {
+        AcceptEarlyFull();
         endOfData = offset;
         break;
       }
-      // With writes in flight a block's time is the time since the one before it was written.
-      const int64_t now = PerfCounter();
-      std::lock_guard<std::mutex> guard(TestSession.lock);
-      SliceRecord& slice = TestSession.runMap.At(offset);
-      ++slice.writtenMB;
-      slice.writeTicks += now - start;
-      start = now;
-      offset += kBytesPerMB;
-      ++progress.writtenMB;
-      progress.writeNowTime = now;
+      const ErrorReport failure = SystemErrorReport(
+          {RunErrorKind::kWrite, number, failedAt - fileStart}, code, PickText(kWriteText),
+          fileName, static_cast<unsigned long long>(failedAt - fileStart));
+      // A full medium in a run of a fixed size is no fault of the medium's: the run ends.
+      if (IsDiskFull(code)) PostError(failure);
+      EndWritingAtFault(failure);
+      endOfData = offset;
+      break;
     }
     // Where writes went to the file cache, the medium refuses the data only now; the time the
     // data takes to reach it counts to the file's last slice.

@@ -1,6 +1,7 @@
 #include "platform/transfer_queue.h"
 
 #include <atomic>
+#include <system_error>
 #include <vector>
 
 #include "platform/file.h"
@@ -30,25 +31,41 @@ class NewestFirst : public AsyncTransfers {
   std::vector<TransferRequest> waiting_;
 };
 
+// How the transfers of a queue go: the kernel's reads (`*kernelReads`), a thread of their own, or
+// none, each made when submitted (a depth below 2, or no thread to be had).
+// Transfers that start, and whose every wait fails, as a kernel's may: for tests.
+class FailingWaits : public AsyncTransfers {
+ public:
+  unsigned Submit(const TransferRequest&) override { return 0; }
+  TransferDone WaitForOne() override { return {kNoTransfer, 0, kErrorIo}; }
+};
+
 std::unique_ptr<AsyncTransfers> AsyncTransfersFor(File& file, TransferDirection direction,
-                                                  unsigned depth) {
+                                                  unsigned depth, bool* kernelReads) {
   switch (modeForTesting.load()) {
     case TransferQueue::TestMode::kOneAtATime:
       return nullptr;
     case TransferQueue::TestMode::kNewestFirst:
       return std::make_unique<NewestFirst>(file);
+    case TransferQueue::TestMode::kWaitsFail:
+      return std::make_unique<FailingWaits>();
     case TransferQueue::TestMode::kAsBuilt:
     case TransferQueue::TestMode::kWithoutKernelReads:
       break;
   }
   if (depth < 2) return nullptr;
-  const bool kernelReads = modeForTesting != TransferQueue::TestMode::kWithoutKernelReads;
-  if (direction == TransferDirection::kRead && kernelReads && file.BypassesCache()) {
+  const bool kernelAllowed = modeForTesting != TransferQueue::TestMode::kWithoutKernelReads;
+  if (direction == TransferDirection::kRead && kernelAllowed && file.BypassesCache()) {
     if (std::unique_ptr<AsyncTransfers> kernel = StartKernelReads(file.NativeHandle(), depth)) {
+      *kernelReads = true;
       return kernel;
     }
   }
-  return std::make_unique<TransferThread>(file);
+  try {
+    return std::make_unique<TransferThread>(file);
+  } catch (const std::system_error&) {
+    return nullptr;  // no thread to be had: one transfer at a time
+  }
 }
 
 }  // namespace
@@ -70,7 +87,7 @@ TransferDone TransferNow(File& file, const TransferRequest& request) {
 TransferQueue::TransferQueue(File& file, TransferDirection direction, unsigned depth)
     : file_(file),
       direction_(direction),
-      async_(AsyncTransfersFor(file, direction, depth)),
+      async_(AsyncTransfersFor(file, direction, depth, &kernelReads_)),
       depth_(async_ ? depth : 1) {}
 
 TransferQueue::~TransferQueue() { Drain(); }
@@ -95,9 +112,10 @@ void TransferQueue::Submit(void* buffer, size_t size, uint64_t position, uint64_
 TransferDone TransferQueue::WaitForOldest() {
   while (!transfers_.front().done) {
     const TransferDone ended = async_->WaitForOne();
-    if (ended.tag - oldestSequence_ >= transfers_.size()) {  // the wait itself failed
-      transfers_.front().done = TransferDone{transfers_.front().request.tag, 0, ended.error};
-      break;
+    if (ended.tag == AsyncTransfers::kNoTransfer) {
+      // The wait itself failed: no transfer is known to have ended, so none is made up.
+      lost_ = true;
+      return TransferDone{transfers_.front().request.tag, 0, ended.error, true};
     }
     --asyncInFlight_;
     Transfer& transfer = transfers_[ended.tag - oldestSequence_];
@@ -112,18 +130,23 @@ TransferDone TransferQueue::WaitForOldest() {
 TransferDone TransferQueue::Settled(const Transfer& transfer, const TransferDone& ended) {
   const TransferRequest& request = transfer.request;
   const TransferDone done{request.tag, ended.bytes, ended.error};
-  // A read cut short inside the file (one that failed partway), or a write cut short, is made
-  // again whole with the file alone, so that it ends as File ends it.
-  const bool readCutShort = direction_ == TransferDirection::kRead && done.bytes != 0;
-  const bool writeCutShort = direction_ == TransferDirection::kWrite;
-  if (done.error == 0 && done.bytes < request.size && (readCutShort || writeCutShort)) {
+  // The kernel's read may end short inside the file (one that failed partway); it is made again
+  // whole with the file alone, so that it ends as File::Read ends it. A thread's transfers are
+  // File's own already, and the file is the thread's while any is in flight.
+  if (kernelReads_ && done.error == 0 && done.bytes != 0 && done.bytes < request.size) {
     return TransferNow(file_, request);
   }
   return done;
 }
 
 void TransferQueue::Drain() {
-  for (; asyncInFlight_ > 0; --asyncInFlight_) async_->WaitForOne();
+  while (asyncInFlight_ > 0 && !lost_) {
+    if (async_->WaitForOne().tag == AsyncTransfers::kNoTransfer) {
+      lost_ = true;
+    } else {
+      --asyncInFlight_;
+    }
+  }
   oldestSequence_ += transfers_.size();
   transfers_.clear();
 }

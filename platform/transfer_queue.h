@@ -5,8 +5,9 @@
 // its result is handed back, the file from the first submission until nothing is in flight.
 // Reads go through io_uring on Linux, for a file whose transfers bypass the cache, several at
 // the medium at once. Writes, and reads where io_uring is not to be had (through the cache, a
-// kernel that refuses it, Windows), go through a TransferThread: one at a time and in order at
-// the medium, as a file that grows with every write needs them (docs/performance.md).
+// kernel that refuses it or its reads, Windows), go through a TransferThread: one at a time and
+// in order at the medium, as a file that grows with every write needs them
+// (docs/performance.md); where no thread can be started, each is made when submitted.
 // Each transfer is made as File::Read and File::WriteWhole make it. One thread uses a queue.
 #pragma once
 
@@ -35,6 +36,9 @@ struct TransferDone {
   uint64_t tag;    // as submitted
   size_t bytes;    // moved; a read gets fewer only at the end of the file
   unsigned error;  // the system's error, or 0
+  // The wait for it failed (`error` says why): whether and when it ends is unknown, and its
+  // buffer may still be written to. Nothing more can be asked of the queue; the caller ends.
+  bool lost = false;
 };
 
 // Transfers that may end in any order (the kernel's asynchronous reads, a TransferThread),
@@ -68,11 +72,11 @@ class TransferQueue {
   // with the result. A transfer that cannot be started comes back failed, in its turn.
   // REQUIRES: InFlight() < depth().
   void Submit(void* buffer, size_t size, uint64_t position, uint64_t tag);
-  // Waits for the oldest transfer in flight and hands back its result. A transfer the kernel
-  // cut short is made again whole, so that a read ends as File::Read ends (in the error, or
-  // short at the end of the file) and a write as File::WriteWhole ends. REQUIRES: InFlight() > 0.
+  // Waits for the oldest transfer in flight and hands back its result. A read the kernel cut
+  // short is made again whole, so that it ends as File::Read ends (in the error, or short at the
+  // end of the file). REQUIRES: InFlight() > 0, and no result came back lost.
   TransferDone WaitForOldest();
-  // Waits for every transfer in flight, their results dropped.
+  // Waits for every transfer in flight, their results dropped; after a lost one, for none.
   void Drain();
 
   enum class TestMode {
@@ -80,6 +84,7 @@ class TransferQueue {
     kWithoutKernelReads,  // reads through the thread, as where the kernel refuses io_uring
     kOneAtATime,          // each made when submitted, as with a depth of 1
     kNewestFirst,         // each transfer made only when waited for, the newest first
+    kWaitsFail,           // transfers start, and every wait for one fails
   };
   static void SetModeForTesting(TestMode mode);
 
@@ -91,10 +96,12 @@ class TransferQueue {
   File& file_;
   TransferDirection direction_;
   std::unique_ptr<AsyncTransfers> async_;  // none: each transfer made when submitted
+  bool kernelReads_ = false;               // async_ are the kernel's reads, which may end short
   unsigned depth_;
   std::deque<Transfer> transfers_;  // in flight, the oldest first
   uint64_t oldestSequence_ = 0;     // the queue's tag of transfers_.front()
   unsigned asyncInFlight_ = 0;      // submitted to async_ and not ended
+  bool lost_ = false;               // a wait failed: what is in flight can no longer be known
 
   TransferDone Settled(const Transfer& transfer, const TransferDone& done);
 };
@@ -103,5 +110,7 @@ class TransferQueue {
 TransferDone TransferNow(File& file, const TransferRequest& request);
 
 // The kernel's asynchronous reads of the file behind `handle` (File::NativeHandle), up to
-// `depth` in flight, or none where the system has none or refuses them.
+// `depth` in flight, or none where the system has none or refuses them. A read is in flight once
+// it was handed to the kernel's queue, even where telling the kernel so must wait: it goes out
+// with the next wait, or the wait fails.
 std::unique_ptr<AsyncTransfers> StartKernelReads(intptr_t handle, unsigned depth);

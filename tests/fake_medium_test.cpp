@@ -11,16 +11,20 @@
 #include <cstdarg>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <future>
 #include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "engine/kst_file_name.h"
 #include "engine/run_driver.h"
 #include "engine/session.h"
+#include "engine/transfer_buffers.h"
 #include "engine/write_pass.h"
+#include "engine/write_size.h"
 #include "platform/file.h"
 #include "platform/text.h"
 #include "platform/transfer_queue.h"
@@ -110,9 +114,11 @@ class FakeMediumRun : public testing::Test {
 
   // RunWithWorker, but a run that has not ended within kRunLimit fails the test and has its
   // medium pulled, so that its transfers fail and the worker ends.
-  static RunOutcome Run(FakeMedium& medium, const RunOptions& options) {
-    std::future<RunOutcome> outcome =
-        std::async(std::launch::async, [&options] { return RunWithWorker(options); });
+  static RunOutcome Run(FakeMedium& medium, const RunOptions& options,
+                        const std::function<void()>& whileRunning = {}) {
+    std::future<RunOutcome> outcome = std::async(std::launch::async, [&options, &whileRunning] {
+      return RunWithWorker(options, whileRunning);
+    });
     if (outcome.wait_for(kRunLimit) != std::future_status::ready) {
       ADD_FAILURE() << "the run did not end within " << kRunLimit.count() << " s";
       medium.Abort();
@@ -441,16 +447,22 @@ TEST_F(FakeMediumRun, ThroughTheFileCacheAnUnreadableSectorTakesItsStretch) {
 TEST_F(FakeMediumRun, AWriteErrorEndsTheWritePassAndWhatWasWrittenIsVerified) {
   constexpr uint64_t kClaimedMB = 32;
   constexpr uint64_t kSizeMB = 20;
-  constexpr uint64_t kFailingFrom = 12 * MB + 5 * kSectorBytes;  // a position on the medium
+  // Positions on the medium, where some test data lands however the file system lays it out:
+  // writes that end out of order leave gaps of some MiB between its pieces.
+  constexpr uint64_t kFailingFrom = 4 * MB + 5 * kSectorBytes;
+  constexpr uint64_t kFailingTo = 16 * MB;
   struct Case {
     const char* name;
     bool cached;
     TransferQueue::TestMode mode;
+    unsigned writeMB = 0;  // the size of every write; 0: as the medium's speed makes it
   };
   for (const Case& c : {
            Case{"past the file cache", false, TransferQueue::TestMode::kAsBuilt},
            Case{"past the file cache, newest writes first", false,
                 TransferQueue::TestMode::kNewestFirst},
+           Case{"past the file cache, writes of 16 MByte", false, TransferQueue::TestMode::kAsBuilt,
+                16},
            Case{"through the file cache", true, TransferQueue::TestMode::kAsBuilt},
        }) {
     SCOPED_TRACE(c.name);
@@ -459,8 +471,9 @@ TEST_F(FakeMediumRun, AWriteErrorEndsTheWritePassAndWhatWasWrittenIsVerified) {
     ASSERT_TRUE(Prepare(medium, {.claimedMB = kClaimedMB}));
     File::ForceCachedIoForTesting(cached);
     TransferQueue::SetModeForTesting(c.mode);
+    WriteSize::ForceForTesting(c.writeMB);
     ASSERT_TRUE(medium.Control("write-error " + std::to_string(kFailingFrom) + " " +
-                               std::to_string(kFailingFrom + kSectorBytes)));
+                               std::to_string(kFailingTo)));
 
     const RunOutcome outcome = Run(medium, {.sizeMB = kSizeMB});
     EXPECT_EQ(outcome.messages, kOneNotification);
@@ -487,19 +500,78 @@ TEST_F(FakeMediumRun, AWriteErrorEndsTheWritePassAndWhatWasWrittenIsVerified) {
     }
     // The write of the MByte that was to hold the failing sector failed (where the file system
     // put it depends on the order the writes ended in); the file ends before it, and
-    // everything before it reads back intact.
+    // everything before it reads back intact. A write of several MByte is made again one MByte
+    // at a time, and where the file system puts those elsewhere they may all pass: the file then
+    // ends after them, and the refusal, at the failed write's start, still heads the result.
     ASSERT_TRUE(end.error);
     ASSERT_TRUE(end.error->offset);
     const uint64_t block = *end.error->offset;
     EXPECT_EQ(end.error, (RunError{RunErrorKind::kWrite, 1, block, EIO}));
     EXPECT_LT(block, kSizeMB * MB);
-    EXPECT_EQ(p.writtenMB, block / MB);
-    EXPECT_EQ(FileSize(medium.TestFile(1)), block);
-    ExpectEverySectorOk(p, block / MB);
+    if (c.mode == TransferQueue::TestMode::kNewestFirst || c.writeMB > 1) {
+      EXPECT_GE(p.writtenMB, block / MB);
+    } else {
+      EXPECT_EQ(p.writtenMB, block / MB);
+    }
+    EXPECT_EQ(FileSize(medium.TestFile(1)), p.writtenMB * MB);
+    ExpectEverySectorOk(p, p.writtenMB);
     EXPECT_TRUE(StartsWith(end.finalText,
                            WriteErrorText(medium.TestFile(1), block) + Warning() + kReportHeading))
         << end.finalText;
   }
+}
+
+// Writes of several MByte find on a damaged medium what writes of one MByte find: a medium that
+// drops what is written past its real size, has bits that change and sectors that cannot be
+// read gives the same counts in each class, the same first error and the same first unreadable
+// sector.
+TEST_F(FakeMediumRun, ADamagedMediumGivesTheSameCountsWhateverTheWriteSize) {
+  constexpr uint64_t kSizeMB = 28;
+  std::optional<TestProgress> ofOneMByte;
+  for (unsigned writeMB : {1u, 4u, 16u}) {
+    SCOPED_TRACE(testing::Message() << "writes of " << writeMB << " MByte");
+    FakeMedium medium;
+    ASSERT_TRUE(Prepare(
+        medium, {.claimedMB = 32, .realMB = 24, .storage = FakeMedium::Storage::kDropReadZeros}));
+    WriteSize::ForceForTesting(writeMB);
+    ASSERT_TRUE(medium.Control("flip " + std::to_string(2 * MB + 1000) + " 0x10\nflip " +
+                               std::to_string(5 * MB + 77) + " 0xff\nflip " +
+                               std::to_string(5 * MB + 78) + " 0x01\nread-error " +
+                               std::to_string(9 * MB) + " " + std::to_string(9 * MB + 4096)));
+    const RunOutcome outcome = Run(medium, {.sizeMB = kSizeMB});
+    const TestProgress& p = outcome.progress;
+    EXPECT_EQ(p.writtenMB, kSizeMB);
+    EXPECT_EQ(p.verifiedMB, kSizeMB);
+    EXPECT_EQ(p.slightlyChangedSectors, 1u);
+    EXPECT_GT(p.corruptedSectors, 1u);
+    EXPECT_EQ(p.unreadableSectors, 8u);
+    if (!ofOneMByte) {
+      ofOneMByte = p;
+      continue;
+    }
+    EXPECT_EQ(CountsOf(p), CountsOf(*ofOneMByte));
+    EXPECT_EQ(p.firstError.offset, ofOneMByte->firstError.offset);
+    EXPECT_EQ(p.unreadableSectors, ofOneMByte->unreadableSectors);
+    EXPECT_EQ(p.firstUnreadableOffset, ofOneMByte->firstUnreadableOffset);
+  }
+}
+
+// On a stick of 20 MB/s each write is of one MByte, so a stop ends the write pass after the writes
+// in flight, a tenth of a second's worth, as it did before writes grew with the medium's speed.
+TEST_F(FakeMediumRun, ASlowMediumKeepsItsWritesSmallAndAStopComesSoon) {
+  FakeMedium medium;
+  ASSERT_TRUE(Prepare(medium, {.claimedMB = 64}));
+  ASSERT_TRUE(medium.Control("rate " + std::to_string(20 * MB)));
+  uint64_t writtenAtStop = 0;
+  const RunOutcome outcome = Run(medium, {.sizeMB = 48}, [&writtenAtStop] {
+    while (CopyProgress().writtenMB < 12) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    writtenAtStop = CopyProgress().writtenMB;
+    RequestStop();
+  });
+  EXPECT_EQ(outcome.exitCode, 0u);
+  EXPECT_TRUE(outcome.progress.stopRequested);
+  EXPECT_LE(outcome.progress.writtenMB, writtenAtStop + kWritesInFlight);
+  EXPECT_EQ(FileSize(medium.TestFile(1)), outcome.progress.writtenMB * MB);
 }
 
 // A medium that stops answering ends the run at once with the text that says so: it is not read

@@ -368,8 +368,10 @@ TEST(FakeMediumCli, AFallOfTheWriteSpeedIsMarkedWhereItHappened) {
   FakeMedium medium;
   ASSERT_TRUE(medium.Attach({.claimedMB = 64}));
   // The file system's records come first: the cache fills within the test data's 16th MByte.
-  // Then it crawls at 2 MB/s, far below a fifth of what the start reaches in any build, even
-  // one slowed by a sanitizer.
+  // Then it crawls at 2 MB/s, far below a fifth of the 20 MB/s of the start, which any build
+  // reaches, even one slowed by a sanitizer. At that speed each write is of one MByte, whose
+  // time the map holds.
+  ASSERT_TRUE(medium.Control("rate " + std::to_string(20 * MB)));
   ASSERT_TRUE(medium.Control("slow-writes-after " + std::to_string(16 * MB) + " " +
                              std::to_string(2 * MB)));
   ScratchDir dir;
@@ -446,8 +448,9 @@ INSTANTIATE_TEST_SUITE_P(
         // (EUCLEAN). The verify pass checks what was written before.
         KernelCase{FileSystem::kXfs, 320, 96, 200, "无法写入文件 '", "', 偏移 0x", true, "write",
                    EUCLEAN},
-        // Unreadable from the first read of the verify pass on. It checksums file data, and the
-        // first blocks of the file were overwritten by test data that wrapped around (EIO).
-        KernelCase{FileSystem::kBtrfs, 128, 32, 40, "无法读取文件 '", "', 偏移 0x0\r\n", true,
-                   "read", EIO}),
+        // Unreadable where test data that wrapped around overwrote blocks of the file written
+        // before: it checksums file data (EIO). Which blocks those are depends on where it put
+        // the data, and that on the size of the writes.
+        KernelCase{FileSystem::kBtrfs, 128, 32, 40, "无法读取文件 '", "', 偏移 0x", true, "read",
+                   EIO}),
     testing::PrintToStringParamName());

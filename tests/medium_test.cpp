@@ -20,6 +20,7 @@
 #include "engine/space.h"
 #include "engine/transfer_buffers.h"
 #include "engine/write_pass.h"
+#include "engine/write_size.h"
 #include "platform/file.h"
 #include "platform/storage_layers.h"
 #include "platform/text.h"
@@ -171,13 +172,16 @@ TEST_F(Medium, AGivenSizeBeyondTheMediumEndsWithTheWriteErrorAndKeepsWholeMBytes
     bool storesPartOfAWrite;  // the file system stores the half MByte that has room
     TransferQueue::TestMode mode = TransferQueue::TestMode::kAsBuilt;
     uint64_t endings = 1;  // runs, the room ending one MByte earlier in each
+    unsigned writeMB = 0;  // the size of every write; 0: as the medium's speed makes it
   } cases[] = {
       {"past the file cache", false, "", false},
+      // The room ends at each MByte of a write of several: the MBytes before it are kept.
+      {"writes of 8 MByte", false, "", false, TransferQueue::TestMode::kAsBuilt, 8, 8},
       // The writes after the last ones that fit take their room first: those must be written
       // again once the writes after them are cut off. The room ends at each place among the
       // writes in flight.
       {"past the file cache, newest writes first", false, "", false,
-       TransferQueue::TestMode::kNewestFirst, kTransfersInFlight},
+       TransferQueue::TestMode::kNewestFirst, kWritesInFlight},
       {"through the file cache", true, "", false},
       // Where ext4 journals the data, the last write stores half a MByte: the engine must cut
       // it off again.
@@ -191,6 +195,7 @@ TEST_F(Medium, AGivenSizeBeyondTheMediumEndsWithTheWriteErrorAndKeepsWholeMBytes
       ASSERT_TRUE(fitsMB);
       File::ForceCachedIoForTesting(c.cached);
       TransferQueue::SetModeForTesting(c.mode);
+      WriteSize::ForceForTesting(c.writeMB);
 
       const RunOutcome outcome = RunWithWorker({.sizeMB = *fitsMB + 3});
       EXPECT_EQ(outcome.messages, kOneNotification);
@@ -208,8 +213,10 @@ TEST_F(Medium, AGivenSizeBeyondTheMediumEndsWithTheWriteErrorAndKeepsWholeMBytes
       EXPECT_GE(medium.FreeBytes(), MB / 2 - 4 * 4096)
           << "the half-stored MByte was not given back";
       if (c.storesPartOfAWrite) {
-        // Shows that the run met a write that stored half of its MByte.
-        EXPECT_EQ(StoreOneMByte(medium.root() + "/probe"), static_cast<ssize_t>(MB / 2));
+        // Shows that the run met a write that stored half of its MByte (less the blocks above).
+        const ssize_t stored = StoreOneMByte(medium.root() + "/probe");
+        EXPECT_LE(stored, static_cast<ssize_t>(MB / 2));
+        EXPECT_GE(stored, static_cast<ssize_t>(MB / 2 - 4 * 4096));
       }
 
       // What stayed is the test data, up to its last sector.

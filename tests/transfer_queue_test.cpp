@@ -44,6 +44,8 @@ const char* Name(TransferQueue::TestMode mode) {
       return "one at a time";
     case TransferQueue::TestMode::kNewestFirst:
       return "newest first";
+    case TransferQueue::TestMode::kWaitsFail:
+      return "waits fail";
   }
   return "";
 }
@@ -125,6 +127,26 @@ TEST_F(Transfers, WritesLandAtTheirPositionsWhateverOrderTheyEndIn) {
       EXPECT_EQ(ReadWord(path, position), position / 8 % (MB / 8) + position / MB * MB) << position;
     }
   }
+}
+
+// A wait that fails makes up no result: the transfer comes back lost, and the queue waits for
+// nothing more, since what is in flight can no longer be known.
+TEST_F(Transfers, AFailedWaitIsNeverTakenForAResult) {
+  WritePatternFile(dir_.File("1.kst"), 0, 2);
+  TransferQueue::SetModeForTesting(TransferQueue::TestMode::kWaitsFail);
+  File file;
+  ASSERT_EQ(file.Open(WideFromUtf8(dir_.File("1.kst")).c_str(), File::Mode::kOpenExistingRead), 0u);
+  Blocks blocks(2);
+  TransferQueue queue(file, TransferDirection::kRead, 2);
+  queue.Submit(blocks.Block(0), MB, 0, 7);
+  queue.Submit(blocks.Block(1), MB, MB, 8);
+  const TransferDone done = queue.WaitForOldest();
+  EXPECT_TRUE(done.lost);
+  EXPECT_EQ(done.tag, 7u);
+  EXPECT_EQ(done.error, kErrorIo);
+  EXPECT_EQ(done.bytes, 0u);
+  queue.Drain();
+  EXPECT_EQ(queue.InFlight(), 0u);
 }
 
 // Reads and writes alike keep several in flight: through io_uring, or through a thread of their

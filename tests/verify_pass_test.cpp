@@ -13,6 +13,7 @@
 #include "engine/run_driver.h"
 #include "engine/session.h"
 #include "platform/file.h"
+#include "platform/transfer_queue.h"
 #include "tests/support/file_holder.h"
 #include "tests/support/pattern_files.h"
 #include "tests/support/scratch_dir.h"
@@ -223,6 +224,20 @@ TEST_F(VerifyPassTest, AFileHeldByAnotherProcessCannotBeOpened) {
   const RunOutcome outcome = Verify(d, 2);
   EXPECT_EQ(outcome.errorText, OpenError(d, "1.kst", kErrorBusy));
   EXPECT_EQ(outcome.messages.size(), 1u);
+}
+
+// A read whose wait failed may still land in the pass's buffers: the pass ends with the read's
+// error, as the program's own, and counts nothing against the medium.
+TEST_F(VerifyPassTest, AReadWhoseWaitFailedEndsThePassAndCountsNothing) {
+  ScratchDir d;
+  WritePatternFile(d.File("1.kst"), 0, 2);
+  ResetSession(d.widePath());
+  TransferQueue::SetModeForTesting(TransferQueue::TestMode::kWaitsFail);
+  const RunOutcome outcome = RunWithWorker({.doWrite = false, .sizeMB = 2});
+  EXPECT_EQ(outcome.error, (RunError{RunErrorKind::kRead, 1, 0, kErrorIo}));
+  EXPECT_EQ(outcome.progress.verifiedMB, 0u);
+  EXPECT_EQ(outcome.progress.unreadableSectors, 0u);
+  EXPECT_FALSE(outcome.progress.DamageFound());
 }
 
 TEST_F(VerifyPassTest, NoFileAndNothingExpectedIsNoError) {

@@ -8,6 +8,7 @@
 #include "engine/run_driver.h"
 #include "engine/run_size.h"
 #include "engine/sample_check.h"
+#include "engine/write_size.h"
 #include "platform/error_text.h"
 #include "platform/file.h"
 #include "platform/text.h"
@@ -22,6 +23,7 @@ void ResetSession(const std::wstring& target) {
   File::ForceCachedIoForTesting(false);
   TransferQueue::SetModeForTesting(TransferQueue::TestMode::kAsBuilt);
   SetSampleHookForTesting({});
+  WriteSize::ForceForTesting(0);
   Language = 0;
   SetTargetPath(target.empty() ? nullptr : target.c_str());
   TestSession.sizeMB = 0;
