@@ -24,8 +24,8 @@ target_sources(kestrum_test_support PRIVATE
 set(kestrum_test_discovery DISCOVERY_MODE PRE_TEST)
 
 foreach(name text_test session_test pattern_test pattern_kernels_test alias_map_test
-    sector_check_test engine_error_test capacity_test format_test progress_report_test run_map_test
-    run_chart_test)
+    sector_check_test engine_error_test capacity_test format_test line_breaks_test
+    progress_report_test run_map_test run_chart_test)
   kestrum_test(${name} unit)
 endforeach()
 foreach(name file_test transfer_queue_test kst_files_test write_pass_test sample_check_test
