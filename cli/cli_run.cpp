@@ -22,6 +22,7 @@
 #include "platform/text.h"
 #include "results/chart_svg.h"
 #include "results/completion.h"
+#include "results/progress_report.h"
 #include "results/run_chart.h"
 #include "results/run_controller.h"
 #include "target/kst_files.h"
@@ -32,10 +33,6 @@ namespace {
 
 using std::chrono::seconds;
 
-constexpr size_t kNoteChars = 200;
-
-constexpr TextPair kContinuingNote = {L"继续写入: 保留已有的 %llu MByte 测试用文件, 在其后写入\n",
-                                      L"繼續寫入: 保留已有的 %llu MByte 測試用檔案, 在其後寫入\n"};
 constexpr TextPair kAwakeUnknownNote = {L"注意: 无法阻止系统在测试期间休眠, 测试仍将继续\n",
                                         L"注意: 無法阻止系統在測試期間休眠, 測試仍將繼續\n"};
 
@@ -123,12 +120,7 @@ int RunCli(int argc, const char* const argv[]) {
                               ErrorFacts{RefusalKindName(start.refusal, status.state)}});
   }
 
-  if (TestSession.continueFromMB != 0) {
-    wchar_t note[kNoteChars];
-    FormatText(note, kNoteChars, PickText(kContinuingNote),
-               static_cast<unsigned long long>(TestSession.continueFromMB));
-    output.Print(note);
-  }
+  output.Print(ContinuedWriteLine());
   for (const std::wstring& note : start.notes) output.Print(note + L"\n");  // the run goes on
   const RunEnd end = RunWithLiveProgress(output, options.progressLines);
   output.Print(end.finalText);

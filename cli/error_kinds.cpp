@@ -35,6 +35,7 @@ constexpr KindName<StartRefusal> kRefusalNames[] = {
     {StartRefusal::kTestFilesPresent, "testFilesPresent"},
     {StartRefusal::kTestFilesDamaged, "testFilesDamaged"},
     {StartRefusal::kSizeZero, "sizeZero"},
+    {StartRefusal::kNothingToContinue, "nothingToContinue"},
     {StartRefusal::kNotEnoughSpace, "notEnoughSpace"},
     {StartRefusal::kNotOffered, "notOffered"},  // named by the target's state instead
     {StartRefusal::kMediumGone, "mediumGone"},

@@ -189,7 +189,7 @@ std::string HelpText() {
       "  3    refused before starting: bad arguments, two directories on one file system, test\n"
       "       files present or damaged or with a gap in their numbers, no test files to verify,\n"
       "       an inaccessible directory, a file instead of a directory, a directory this user\n"
-      "       cannot write into, a size of zero or too large\n"
+      "       cannot write into, a size of zero or too large, nothing to continue\n"
       "  4    no error found, but the reads may have been answered from the system's memory\n"
       "       rather than the medium (a file system served by a process whose device this user\n"
       "       may not read, a network or memory file system): replug the medium and verify\n"

@@ -63,8 +63,8 @@ constexpr ControlTemplate kAboutControls[] = {
 }  // namespace
 
 const DialogTemplate kMainDialogTemplate = {
-    IDD_MAIN_DIALOG, "IDD_MAIN_DIALOG", L"Kestrum", 278, 143, 8, true, kMainControls};
+    IDD_MAIN_DIALOG, "IDD_MAIN_DIALOG", KESTRUM_NAME, 278, 143, 8, true, kMainControls};
 const DialogTemplate kProgressDialogTemplate = {
     IDD_PROGRESS, "IDD_PROGRESS", L"Kestrum | 执行中", 258, 180, 8, true, kProgressControls};
-const DialogTemplate kAboutDialogTemplate = {IDD_ABOUTBOX, "IDD_ABOUTBOX", L"Kestrum", 260, 95, 8,
+const DialogTemplate kAboutDialogTemplate = {IDD_ABOUTBOX, "IDD_ABOUTBOX", KESTRUM_NAME, 260, 95, 8,
                                              false,        kAboutControls};

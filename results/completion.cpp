@@ -57,10 +57,12 @@ std::wstring SpeedLine(const TextPair& line, uint64_t doneMB, int64_t startTime,
   return text;
 }
 
-// The write and read speed lines of the passes that began, and the version line.
+// The write and read speed lines of the passes that began, and the version line. A write pass
+// that wrote nothing (a continued run whose kept data was found lost, a first write refused) has
+// no speed to tell.
 std::wstring SummaryText(const TestProgress& p) {
   std::wstring summary;
-  if (p.writeStarted) {
+  if (p.writeStarted && p.writtenMB != 0) {
     summary += SpeedLine(kWriteSpeedLine, p.writtenMB, p.WriteSpeedStartTime(), p.writeNowTime,
                          p.perfFrequency);
   }

@@ -47,6 +47,9 @@ constexpr TextPair kLossEndedWritingLine = {
     L"寫入 %llu MByte 後, 抽查發現媒介遺失了已寫入的數據, 所以提前結束了寫入\r\n"};
 constexpr TextPair kCheckedLine = {L"只检查了 %llu MByte 的测试数据 (共 %llu MByte)\r\n",
                                    L"只檢查了 %llu MByte 的測試數據 (共 %llu MByte)\r\n"};
+constexpr TextPair kContinuedWriteLine = {
+    L"继续写入: 保留已有的 %llu MByte 测试用文件, 在其后写入\r\n",
+    L"繼續寫入: 保留已有的 %llu MByte 測試用檔案, 在其後寫入\r\n"};
 constexpr TextPair kLossWroteOnLine = {L"写入 %llu MByte 后, 抽查发现媒介丢失了已写入的数据\r\n",
                                        L"寫入 %llu MByte 後, 抽查發現媒介遺失了已寫入的數據\r\n"};
 
@@ -95,6 +98,14 @@ void FormatNotes(wchar_t* buffer, const wchar_t* lossLine, const wchar_t* checke
 }
 
 }  // namespace
+
+std::wstring ContinuedWriteLine() {
+  if (TestSession.continueFromMB == 0) return std::wstring();
+  wchar_t line[kLineChars];
+  FormatText(line, kLineChars, PickText(kContinuedWriteLine),
+             static_cast<unsigned long long>(TestSession.continueFromMB));
+  return line;
+}
 
 const wchar_t* PluralSuffix(uint64_t count) {
   if (count == 1) return L"";

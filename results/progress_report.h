@@ -68,6 +68,10 @@ void FormatLossLine(wchar_t* buffer, const TestProgress& progress);
 // checked, into `buffer` of kCheckedLineChars; else empty.
 void FormatCheckedLine(wchar_t* buffer, const TestProgress& progress);
 
+// The line above the texts of a continued run: the MByte of test files it keeps and writes on
+// after (TestSession.continueFromMB); empty for a run that continues none.
+std::wstring ContinuedWriteLine();
+
 // "" for exactly one, else "s" (Language 1) or "en" (Language 0), behind the word for sectors.
 const wchar_t* PluralSuffix(uint64_t count);
 

@@ -1,6 +1,7 @@
 #include "target/start_run.h"
 
 #include <string>
+#include <utility>
 
 #include "engine/failure.h"
 #include "engine/kst_file_name.h"
@@ -28,6 +29,9 @@ constexpr TextPair kContinueQuestionText = {
 constexpr TextPair kNothingToContinueText = {
     L"测试用文件已有 %llu MByte, 不少于所要求的数据量, 没有可继续写入的数据",
     L"測試用檔案已有 %llu MByte, 不少於所要求的數據量, 沒有可繼續寫入的數據"};
+constexpr TextPair kNoSpaceToContinueText = {
+    L"测试用文件已有 %llu MByte, 媒介已没有可用空间, 没有可继续写入的数据",
+    L"測試用檔案已有 %llu MByte, 媒介已沒有可用空間, 沒有可繼續寫入的數據"};
 constexpr TextPair kSizeZeroText = {L"数据量不能为0!", L"數據量不能為0!"};
 constexpr TextPair kNotEnoughSpaceText = {L"可用空间不足!", L"可用空間不足!"};
 constexpr TextPair kPartialCapacityText = {
@@ -53,12 +57,16 @@ constexpr TextPair kReadsBeyondReachVerifyNote = {
     L"只有在寫入測試用檔案後拔出並重新插入過媒介, 測試結果才可靠, "
     L"或以有權讀取該裝置的使用者執行本程式."};
 
-StartDecision Refuse(StartRefusal refusal, const TextPair& text, bool refreshTarget = false) {
+StartDecision Refuse(StartRefusal refusal, std::wstring text, bool refreshTarget = false) {
   StartDecision decision;
   decision.refusal = refusal;
-  decision.refusalText = PickText(text);
+  decision.refusalText = std::move(text);
   decision.refreshTarget = refreshTarget;
   return decision;
+}
+
+StartDecision Refuse(StartRefusal refusal, const TextPair& text, bool refreshTarget = false) {
+  return Refuse(refusal, PickText(text), refreshTarget);
 }
 
 std::wstring FormattedNumber(const TextPair& format, uint64_t value) {
@@ -77,8 +85,34 @@ StartDecision RefuseForLostMedium(const TargetStatus& lost) {
   return decision;
 }
 
+// Why a write test that keeps `keptMB` MByte there may not have the size chosen, or none where
+// it may. Stores nothing, so that it also tells whether continuing test files would start.
+std::optional<StartDecision> RefuseWriteSize(const std::optional<uint64_t>& chosenMB,
+                                             uint64_t keptMB) {
+  if (!chosenMB) {
+    if (FreeSpaceMB() != 0) return std::nullopt;
+    // A medium with no space left would be "tested" without a single MByte and pass.
+    if (keptMB == 0) return Refuse(StartRefusal::kSizeZero, kSizeZeroText);
+    return Refuse(StartRefusal::kNothingToContinue, FormattedNumber(kNoSpaceToContinueText, keptMB),
+                  true);
+  }
+  const uint64_t sizeMB = *chosenMB;
+  if (sizeMB == 0) return Refuse(StartRefusal::kSizeZero, kSizeZeroText);
+  if (keptMB != 0 && sizeMB <= keptMB) {
+    return Refuse(StartRefusal::kNothingToContinue, FormattedNumber(kNothingToContinueText, keptMB),
+                  true);
+  }
+  if (sizeMB - keptMB > FreeSpaceMB()) {  // an unknown free space lets every size pass
+    StartDecision refusal = Refuse(StartRefusal::kNotEnoughSpace, kNotEnoughSpaceText);
+    refusal.freeMB = keptMB + FreeSpaceMB();  // a second try then asks for all there is room for
+    return refusal;
+  }
+  return std::nullopt;
+}
+
 // Test files in the way of a write test: refused, with the question whether to continue them
-// where they may be, or with the reason why they may not where the user chose to; or, where the
+// where continuing them would start the run chosen; else with the reason why not, where the
+// user chose to continue them or they may be continued (but not to that size). Or, where the
 // user chose to continue them and they may be, nothing, with the MByte to keep in `keptMB`.
 std::optional<StartDecision> RefuseOrContinue(const StartChoice& choice, uint64_t measuredMB,
                                               uint64_t files, uint64_t* keptMB) {
@@ -89,10 +123,16 @@ std::optional<StartDecision> RefuseOrContinue(const StartChoice& choice, uint64_
     return std::nullopt;
   }
   StartDecision refusal = Refuse(StartRefusal::kTestFilesPresent, kTestFilesPresentText, true);
-  if (writeOn.Continuable()) {
+  if (!writeOn.Continuable()) {
+    if (choice.continueWrite) refusal.refusalText += L"\r\n" + *writeOn.flaw;
+    return refusal;
+  }
+  // Asked only where Yes would start the run, never to be refused after it.
+  if (std::optional<StartDecision> sizeRefusal = RefuseWriteSize(choice.sizeMB, writeOn.keptMB)) {
+    refusal.refusalText += L"\r\n" + sizeRefusal->refusalText;
+    refusal.freeMB = sizeRefusal->freeMB;
+  } else {
     refusal.continueQuestion = FormattedNumber(kContinueQuestionText, writeOn.keptMB);
-  } else if (choice.continueWrite) {
-    refusal.refusalText += L"\r\n" + *writeOn.flaw;
   }
   return refusal;
 }
@@ -101,29 +141,15 @@ std::optional<StartDecision> RefuseOrContinue(const StartChoice& choice, uint64_
 // that the partial-capacity note names in `noteMB`. Returns the refusal when the size is refused.
 std::optional<StartDecision> ChooseWriteSize(const std::optional<uint64_t>& chosenMB,
                                              uint64_t keptMB, uint64_t* noteMB) {
+  if (std::optional<StartDecision> refusal = RefuseWriteSize(chosenMB, keptMB)) return refusal;
   if (!chosenMB) {
-    // A medium with no space left would be "tested" without a single MByte and pass.
-    if (FreeSpaceMB() == 0) return Refuse(StartRefusal::kSizeZero, kSizeZeroText);
     SetTestSize(0);
     const uint64_t freeMB = FreeSpaceMB();
     *noteMB = freeMB == SPACE_UNKNOWN ? freeMB : keptMB + freeMB;
-    return std::nullopt;
+  } else {
+    SetTestSize(*chosenMB);
+    *noteMB = *chosenMB;
   }
-  const uint64_t sizeMB = *chosenMB;
-  if (sizeMB == 0) return Refuse(StartRefusal::kSizeZero, kSizeZeroText);
-  if (keptMB != 0 && sizeMB <= keptMB) {
-    StartDecision refusal;
-    refusal.refusal = StartRefusal::kSizeZero;
-    refusal.refusalText = FormattedNumber(kNothingToContinueText, keptMB);
-    return refusal;
-  }
-  if (sizeMB - keptMB > FreeSpaceMB()) {  // an unknown free space lets every size pass
-    StartDecision refusal = Refuse(StartRefusal::kNotEnoughSpace, kNotEnoughSpaceText);
-    refusal.freeMB = keptMB + FreeSpaceMB();  // a second try then asks for all there is room for
-    return refusal;
-  }
-  SetTestSize(sizeMB);
-  *noteMB = sizeMB;
   return std::nullopt;
 }
 

@@ -27,8 +27,10 @@ enum class StartRefusal {
   kTestFilesPresent,  // a write test over test files, not continued or not to be continued
   kTestFilesDamaged,  // a verify test of a set whose sizes are wrong
   kSizeZero,          // nothing to write, all the free space of a full medium included
-  kNotEnoughSpace,    // more than the free space
-  kNotOffered,        // the target offers no such start; its status line says why
+  // Continuing test files that hold the size chosen already, or that fill the medium.
+  kNothingToContinue,
+  kNotEnoughSpace,  // more than the free space
+  kNotOffered,      // the target offers no such start; its status line says why
   // The medium went away, or the target now lies on another volume: found by the target's status
   // or while the test files were read. Not a refusal but an error (kestrum-cli exits with 2).
   kMediumGone,
@@ -39,8 +41,9 @@ struct StartDecision {
   StartRefusal refusal = StartRefusal::kNone;
   std::wstring refusalText;        // the refusal; for kNotOffered, the target's status line
   bool refreshTarget = false;      // the refusal concerns the test files, which the status shows
-  std::optional<uint64_t> freeMB;  // with kNotEnoughSpace: the free space, to ask for next
-  // With kTestFilesPresent, where the files may be continued: the question that offers it.
+  std::optional<uint64_t> freeMB;  // with kNotEnoughSpace, or that reason: the room to ask next
+  // With kTestFilesPresent, where the files may be continued and continuing them would start
+  // the run chosen: the question that offers it.
   std::optional<std::wstring> continueQuestion;
   std::vector<std::wstring> notes;  // what the user is told before the run, in order
 

@@ -183,6 +183,18 @@ TEST_F(Cli, RefusalsPrintTheirTextAndExitThree) {
        "由于此路径存在测试用文件，无法写入\n"
        "kestrum-cli: these test files may be continued: --continue writes on after them",
        "testFilesPresent"},
+      // Continuing them would be refused too: the reason, and no word on --continue.
+      {"test files in the way, holding the size asked for",
+       [](const ScratchDir& d) { WritePatternFile(d.File("1.kst"), 0, 2); },
+       {"--size", "2"},
+       "由于此路径存在测试用文件，无法写入\n"
+       "测试用文件已有 2 MByte, 不少于所要求的数据量, 没有可继续写入的数据",
+       "testFilesPresent"},
+      {"continuing test files that hold the size asked for",
+       [](const ScratchDir& d) { WritePatternFile(d.File("1.kst"), 0, 2); },
+       {"--continue", "--size", "1"},
+       "测试用文件已有 2 MByte, 不少于所要求的数据量, 没有可继续写入的数据",
+       "nothingToContinue"},
       {"test files that may not be continued",
        setWithGap,
        {"--continue"},
@@ -391,6 +403,25 @@ TEST_F(Cli, AWriteKilledHalfwayIsVerifiedForWhatItLeftThenContinued) {
   EXPECT_FALSE(std::filesystem::exists(dir.File("3.kst")));
 }
 #endif
+
+// A continued run whose kept data the check before writing finds lost writes nothing, and so
+// tells no write speed; the read speed of its verify pass stands.
+TEST_F(Cli, AContinuedRunThatWroteNothingTellsNoWriteSpeed) {
+  // A whole first file that holds nothing (sparse: no time to write), and a last MByte intact.
+  MakeSparseFile(dir.File("1.kst"), 1024 * MB);
+  WritePatternFile(dir.File("2.kst"), 1024 * MB, 1);
+  ScratchDir elsewhere;
+  const std::string json = elsewhere.File("result.json");
+  const ChildResult run = Run({"--continue", "--size", "1030", "--json", json, dir.path()});
+  EXPECT_EQ(run.status, 1) << run.err;
+  std::ifstream file(json);
+  const nlohmann::json r = nlohmann::json::parse(file);
+  EXPECT_EQ(r["writeStarted"], true);
+  EXPECT_EQ(r["writtenMB"], 0);
+  EXPECT_EQ(r["continuedFromMB"], 1025);
+  EXPECT_EQ(run.out.find("写入速度"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("\n读取速度: "), std::string::npos) << run.out;
+}
 
 TEST_F(Cli, TheJsonResultCarriesEveryFigure) {
   WritePatternFile(dir.File("1.kst"), 0, 3);

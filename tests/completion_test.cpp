@@ -12,6 +12,7 @@
 #include "platform/volume.h"
 #include "resources/resource_ids.h"
 #include "resources/version.h"
+#include "results/line_breaks.h"
 #include "results/progress_report.h"
 #include "results/run_controller.h"
 #include "tests/support/memory_dialog.h"
@@ -55,6 +56,11 @@ class Completion : public ScratchTargetTest {
   }
 
   std::wstring ResultText() { return controls.controls[IDC_RESULT_TEXT].text; }
+
+  // `text` as the result box shows it: its long lines broken to fit.
+  static std::wstring InBox(const std::wstring& text) {
+    return BreakLongLines(text, ResultBoxColumns());
+  }
 
   void ExpectEnded(bool problem) {
     EXPECT_TRUE(dialog.finished);
@@ -127,8 +133,8 @@ TEST_F(Completion, AVerifyOnlyRunOfTestFilesThatEndEarlySaysHowMuchItChecked) {
     RunAndComplete({.doWrite = false, .sizeMB = 2});
     const std::wstring warning =
         language == 0 ? kWarning : L"警告: 只測試了 2 MByte(共 15258 MByte)\r\n";
-    EXPECT_EQ(ResultText(), warning + completed[language] + endEarly[language] + speed[language] +
-                                L"Kestrum  V" KESTRUM_WIDE_VERSION L"\r\n");
+    EXPECT_EQ(ResultText(), InBox(warning + completed[language] + endEarly[language] +
+                                  speed[language] + L"Kestrum  V" KESTRUM_WIDE_VERSION L"\r\n"));
   }
 
   Language = 0;
@@ -136,8 +142,8 @@ TEST_F(Completion, AVerifyOnlyRunOfTestFilesThatEndEarlySaysHowMuchItChecked) {
   TestSession.testFilesEndEarly = true;
   RunAndComplete({.doWrite = false, .sizeMB = 2});
   const std::wstring text = ResultText();
-  EXPECT_NE(text.find(L"找到: 0x0010000000f00010\r\nKestrum  V" KESTRUM_WIDE_VERSION L"\r\n" +
-                      endEarly[0] + speed[0]),
+  EXPECT_NE(text.find(InBox(L"找到: 0x0010000000f00010\r\nKestrum  V" KESTRUM_WIDE_VERSION L"\r\n" +
+                            endEarly[0] + speed[0])),
             std::wstring::npos)
       << text;
 }
@@ -188,7 +194,7 @@ TEST_F(Completion, ACleanRunThatTheMediumMayNotHaveAnsweredSaysSoPlainly) {
     const std::wstring readSpeed =
         c.language == 1 ? L"讀取速度: 2.00 MByte/s\r\n" : L"读取速度: 2,00 MByte/s\r\n";
     EXPECT_EQ(box.controls[IDC_RESULT_TEXT].text,
-              warning + c.text + readSpeed + L"Kestrum  V" KESTRUM_WIDE_VERSION L"\r\n");
+              InBox(warning + c.text + readSpeed + L"Kestrum  V" KESTRUM_WIDE_VERSION L"\r\n"));
     EXPECT_EQ(box.controls[IDC_PROGRESS_BAR].progressState, ProgressState::kNormal);
   }
 
@@ -230,27 +236,25 @@ TEST_F(Completion, ALossFoundWhileWritingIsNeverCompletedAsClean) {
     p.lossFoundAtMB = 1024;
     p.writeSampleTicks = 1000000000;  // the write speed leaves the sample checks out
   });
-  EXPECT_EQ(ResultText(), kWarning +
-                              L"写入 1024 MByte 后, 抽查发现媒介丢失了已写入的数据, "
-                              L"所以提前结束了写入\r\n"
-                              L"写入速度: 2,00 MByte/s\r\n"
-                              L"读取速度: 2,00 MByte/s\r\n"
-                              L"Kestrum  V" KESTRUM_WIDE_VERSION L"\r\n");
+  EXPECT_EQ(ResultText(), InBox(kWarning + L"写入 1024 MByte 后, 抽查发现媒介丢失了已写入的数据, "
+                                           L"所以提前结束了写入\r\n"
+                                           L"写入速度: 2,00 MByte/s\r\n"
+                                           L"读取速度: 2,00 MByte/s\r\n"
+                                           L"Kestrum  V" KESTRUM_WIDE_VERSION L"\r\n"));
   ExpectEnded(true);
 }
 
 // The error heads the text, and since nothing was checked, neither the warning nor the line
-// below it claims any test data.
+// below it claims any test data; nothing was written either, so there is no write speed.
 TEST_F(Completion, ARunEndedByAnErrorShowsTheError) {
   MakeSparseFile(dir.File("1.kst"), 0);
   RunAndComplete({.sizeMB = 2});
-  EXPECT_EQ(ResultText(), L"无法创建文件 '" + dir.WideFile("1.kst") + L"'\r\n(" +
-                              SystemText(kErrorFileExists) + L" Code " +
-                              std::to_wstring(kErrorFileExists) + L")\r\n" +
-                              L"警告: 只测试了 0 MByte(共 15258 MByte)\r\n"
-                              L"只检查了 0 MByte 的测试数据 (共 2 MByte)\r\n"
-                              L"写入速度: 0,00 KByte/s\r\n"
-                              L"Kestrum  V" KESTRUM_WIDE_VERSION L"\r\n");
+  EXPECT_EQ(ResultText(), InBox(L"无法创建文件 '" + dir.WideFile("1.kst") + L"'\r\n(" +
+                                SystemText(kErrorFileExists) + L" Code " +
+                                std::to_wstring(kErrorFileExists) + L")\r\n" +
+                                L"警告: 只测试了 0 MByte(共 15258 MByte)\r\n"
+                                L"只检查了 0 MByte 的测试数据 (共 2 MByte)\r\n"
+                                L"Kestrum  V" KESTRUM_WIDE_VERSION L"\r\n"));
   ExpectEnded(true);
 }
 

@@ -266,31 +266,61 @@ TEST_F(StartTestTest, VerifyingTakesTheSizeOfTheSetFound) {
   EXPECT_FALSE(host.runs[1].testFilesEndEarly);
 }
 
-// The files of a write that ended early: the question, then on No nothing, on Yes the run that
-// writes on after them up to the size chosen, within the free space beyond them.
+// The files of a write that ended early: the question where continuing them would start the
+// run chosen, then on No nothing, on Yes the run that writes on after them up to the size chosen,
+// within the free space beyond them. Where continuing would be refused too, no question: the
+// refusal at once, with the reason.
 TEST_F(StartTestTest, AWriteOverTestFilesThatMayBeContinuedAsksFirst) {
   WritePatternFile(dir.File("1.kst"), 0, 3);
   const std::wstring question =
       L"此路径存在 3 MByte 测试用文件, 可能是一次中断的写入留下的.\r\n"
       L"是否在其后继续写入, 然后测试全部测试用文件?";
-  const Message nothingToContinue = {
-      L"测试用文件已有 3 MByte, 不少于所要求的数据量, 没有可继续写入的数据", MessageKind::kRefusal};
+  auto refusedFor = [](const std::wstring& reason) {
+    return Message{kFilesPresent.text + L"\r\n" + reason, MessageKind::kRefusal};
+  };
   const struct {
     const char* name;
-    bool answer;
+    uint64_t freeMB;
     const wchar_t* typed;  // null: all free space
+    bool answer;
+    bool asked;
     std::vector<Message> messages;
     std::optional<uint64_t> runMB;  // the size stored for the run; none for no run
     const wchar_t* sizeField;       // what the size field holds afterwards
   } cases[] = {
-      {"No", false, nullptr, {}, std::nullopt, L""},
-      {"Yes, all free space", true, nullptr, {Note(5003, 7629)}, 0, L""},
-      {"Yes, a size", true, L"6", {Note(6, 7629)}, 6, L"6"},
-      {"Yes, no more than there is", true, L"3", {nothingToContinue}, std::nullopt, L"3"},
-      {"Yes, beyond the free space", true, L"5004", {kNotEnoughSpace}, std::nullopt, L"5003"},
+      {"No", 5000, nullptr, false, true, {}, std::nullopt, L""},
+      {"Yes, all free space", 5000, nullptr, true, true, {Note(5003, 7629)}, 0, L""},
+      {"Yes, a size", 5000, L"6", true, true, {Note(6, 7629)}, 6, L"6"},
+      {"no more than there is",
+       5000,
+       L"3",
+       true,
+       false,
+       {refusedFor(L"测试用文件已有 3 MByte, 不少于所要求的数据量, 没有可继续写入的数据")},
+       std::nullopt,
+       L"3"},
+      // A run over all free space ends so.
+      {"all free space, and none is left",
+       0,
+       nullptr,
+       true,
+       false,
+       {refusedFor(L"测试用文件已有 3 MByte, 媒介已没有可用空间, 没有可继续写入的数据")},
+       std::nullopt,
+       L""},
+      // The field then offers all there is room for, which a second click asks to continue to.
+      {"beyond the free space",
+       5000,
+       L"5004",
+       true,
+       false,
+       {refusedFor(kNotEnoughSpace.text)},
+       std::nullopt,
+       L"5003"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
+    StandInVolume(c.freeMB, 7629);
     dialog = MemoryDialog();
     dialog.controls[IDC_ALL_SPACE].checked = c.typed == nullptr;
     if (c.typed != nullptr) TypeSize(c.typed);
@@ -301,12 +331,15 @@ TEST_F(StartTestTest, AWriteOverTestFilesThatMayBeContinuedAsksFirst) {
 
     StartTest(dialog, host, true);
 
-    EXPECT_EQ(host.questions, std::vector<std::wstring>{question});
+    EXPECT_EQ(host.questions,
+              c.asked ? std::vector<std::wstring>{question} : std::vector<std::wstring>{});
     EXPECT_EQ(host.messages, c.messages);
     EXPECT_EQ(dialog.controls[IDC_SIZE_MB].text, c.sizeField);
     if (!c.runMB) {
       EXPECT_TRUE(host.runs.empty());
       EXPECT_EQ(TestSession.sizeMB, 77u);
+      // A refusal shows the files that were in the way.
+      EXPECT_EQ(dialog.controls[IDC_FILE_STATUS].text, c.asked ? L"" : L"存在测试用文件: 3 MByte");
       continue;
     }
     ASSERT_EQ(host.runs.size(), 1u);
@@ -317,57 +350,72 @@ TEST_F(StartTestTest, AWriteOverTestFilesThatMayBeContinuedAsksFirst) {
 }
 
 // kestrum-cli's --continue: files that are the start of one run are kept; any others are refused
-// with the reason; none at all make a new write. Without it, the refusal says they may be.
+// with the reason, and so is a size that leaves nothing to write on; none at all make a new write.
+// Without it, the refusal says they may be continued only where continuing would start the run.
 TEST_F(StartTestTest, DecidesWhetherTestFilesMayBeContinued) {
   auto nothing = [](const ScratchDir&) {};
   auto startOfARun = [](const ScratchDir& d) { WritePatternFile(d.File("1.kst"), 0, 3); };
+  const std::wstring filesPresent = kFilesPresent.text + L"\r\n";
+  const std::wstring nothingToContinue =
+      L"测试用文件已有 3 MByte, 不少于所要求的数据量, 没有可继续写入的数据";
   const struct {
     const char* name;
     std::function<void(const ScratchDir&)> make;
     bool continueWrite;
+    uint64_t sizeMB;
     StartRefusal refusal;
-    std::wstring reason;  // after the refusal of the files present
+    std::wstring text;
     bool question;
     uint64_t keptMB;
   } cases[] = {
-      {"continuing the start of a run", startOfARun, true, StartRefusal::kNone, L"", false, 3},
-      {"continuing nothing", nothing, true, StartRefusal::kNone, L"", false, 0},
-      {"writing over the start of a run", startOfARun, false, StartRefusal::kTestFilesPresent, L"",
-       true, 0},
+      {"continuing the start of a run", startOfARun, true, 10, StartRefusal::kNone, L"", false, 3},
+      {"continuing nothing", nothing, true, 10, StartRefusal::kNone, L"", false, 0},
+      {"writing over the start of a run", startOfARun, false, 10, StartRefusal::kTestFilesPresent,
+       kFilesPresent.text, true, 0},
+      {"continuing to no more than there is", startOfARun, true, 3,
+       StartRefusal::kNothingToContinue, nothingToContinue, false, 0},
+      {"writing to no more than there is", startOfARun, false, 2, StartRefusal::kTestFilesPresent,
+       filesPresent + nothingToContinue, false, 0},
+      {"writing over a run beyond the free space", startOfARun, false, 5004,
+       StartRefusal::kTestFilesPresent, filesPresent + kNotEnoughSpace.text, false, 0},
       {"a last MByte not intact",
        [&](const ScratchDir& d) {
          startOfARun(d);
          FlipBits(d.File("1.kst"), 3 * MB - 1, 0x80);
        },
-       true, StartRefusal::kTestFilesPresent,
-       L"测试用文件的最后 1 MByte (从 2 MByte 起) 无法完好地读回, 无法继续写入, 请删除 *.kst 文件",
+       true, 10, StartRefusal::kTestFilesPresent,
+       filesPresent +
+           L"测试用文件的最后 1 MByte (从 2 MByte 起) 无法完好地读回, 无法继续写入, 请删除 *.kst "
+           L"文件",
        false, 0},
       {"a file of a wrong size",
-       [](const ScratchDir& d) { MakeSparseFile(d.File("1.kst"), 3 * MB + 512); }, true,
-       StartRefusal::kTestFilesPresent, L"一个或多个测试用文件的大小不正确", false, 0},
+       [](const ScratchDir& d) { MakeSparseFile(d.File("1.kst"), 3 * MB + 512); }, true, 10,
+       StartRefusal::kTestFilesPresent, filesPresent + L"一个或多个测试用文件的大小不正确", false,
+       0},
       {"a gap",
        [&](const ScratchDir& d) {
          startOfARun(d);
          MakeSparseFile(d.File("3.kst"), MB);
        },
-       true, StartRefusal::kTestFilesPresent, L"缺少 2.kst, 请删除 *.kst 文件", false, 0},
+       true, 10, StartRefusal::kTestFilesPresent, filesPresent + L"缺少 2.kst, 请删除 *.kst 文件",
+       false, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     ScratchDir d;
     const TargetStatus status = JudgeNewTarget(d, c.make);
 
-    const StartDecision decision = DecideStart({true, 10, false, c.continueWrite}, &status);
+    const StartDecision decision = DecideStart({true, c.sizeMB, false, c.continueWrite}, &status);
 
     EXPECT_EQ(decision.refusal, c.refusal);
+    EXPECT_EQ(decision.refusalText, c.text);
     if (c.refusal == StartRefusal::kNone) {
       EXPECT_TRUE(TestSession.doWrite);
       EXPECT_EQ(TestSession.continueFromMB, c.keptMB);
-      EXPECT_EQ(TestSession.sizeMB, 10u);
+      EXPECT_EQ(TestSession.sizeMB, c.sizeMB);
     } else {
-      EXPECT_EQ(decision.refusalText,
-                kFilesPresent.text + (c.reason.empty() ? L"" : L"\r\n" + c.reason));
       EXPECT_FALSE(TestSession.doWrite);
+      EXPECT_TRUE(decision.refreshTarget);
     }
     EXPECT_EQ(decision.continueQuestion.has_value(), c.question);
   }

@@ -25,6 +25,7 @@ set(kestrum_test_discovery DISCOVERY_MODE PRE_TEST)
 
 foreach(name text_test session_test pattern_test pattern_kernels_test alias_map_test
     sector_check_test engine_error_test failure_test write_size_test capacity_test format_test
+    line_breaks_test
     progress_report_test run_map_test run_chart_test)
   kestrum_test(${name} unit)
 endforeach()

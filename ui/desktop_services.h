@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "resources/version.h"
 #include "ui/start_buttons.h"
 
 class DialogWindow;
@@ -14,7 +15,7 @@ class DialogWindow;
 class MessageBoxes {
  public:
   virtual ~MessageBoxes() = default;
-  // A modal message box over `parent` with an OK button, the application's name as caption and
+  // A modal message box over `parent` with an OK button, kApplicationName as caption and
   // the icon of `kind`.
   virtual void Show(DialogWindow* parent, const std::wstring& text, MessageKind kind) = 0;
   // A modal question over `parent` with Yes and No buttons, captioned likewise; true for Yes.
@@ -45,11 +46,13 @@ struct DesktopServices {
 // The services in use: the real ones unless a test has replaced them.
 DesktopServices& Desktop();
 
-// The application's name: the executable's file name without its extension.
-std::wstring ApplicationName();
+// The application's name as the user sees it, the title of every message box: the same on every
+// backend, whatever the executable is called.
+inline constexpr const wchar_t* kApplicationName = KESTRUM_NAME;
 
-// The toolkit's own texts (the buttons of message boxes, the labels of the folder chooser) in
-// the language of the program's texts: simplified Chinese for `language` 0, traditional for 1.
+// The toolkit's own texts (the buttons of message boxes, the labels of the folder chooser) and
+// the dates it shows in the language of the program's texts: simplified Chinese for `language`
+// 0, traditional for 1.
 // Where the toolkit has no translations, or its dialogs speak the system's language anyway, its
 // texts stay as they are.
 void FollowLanguageInToolkit(int language);

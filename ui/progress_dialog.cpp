@@ -3,7 +3,9 @@
 #include "engine/session.h"
 #include "platform/desktop_notification.h"
 #include "resources/resource_ids.h"
+#include "results/progress_report.h"
 #include "results/run_chart.h"
+#include "ui/desktop_services.h"
 
 namespace {
 
@@ -35,10 +37,13 @@ void CProgressDialog::OnInitDialog() {
   SetProgressPosition(IDC_PROGRESS_BAR, 0);
   SetProgressState(IDC_PROGRESS_BAR, ProgressState::kNormal);
   state_.timerId = SetTimer(kDisplayTimer, kDisplayMilliseconds);
+  state_.heading = ContinuedWriteLine();
 
   if (!run_.Start(this)) return Finish();  // no notification will come
   const FixedText<kWarningChars> warning = CopyWarningText();
-  if (warning.Get() != nullptr) SetText(IDC_RESULT_TEXT, warning.Get());
+  if (warning.Get() != nullptr || !state_.heading.empty()) {
+    ShowResultText(state_, warning.Get() != nullptr ? warning.Get() : L"");
+  }
 }
 
 void CProgressDialog::OnClicked(int id) {
@@ -64,13 +69,14 @@ void CProgressDialog::Finish() {
   const RunEnd end = run_.Finish();
   OnTestNotify(state_, end);
   if (chart_) chart_->Update(DrawCurrentRunChart());
-  // A user who looks elsewhere hears of the end: the taskbar's call for attention, and a
-  // desktop notification of the outcome where the desktop has the service (where it has none,
-  // the call for attention is all there is).
-  if (!Window().IsActive()) {
+  // A user who looks elsewhere hears of a run that ended by itself: the taskbar's call for
+  // attention, and a desktop notification of the outcome where the desktop has the service
+  // (where it has none, the call for attention is all there is). A run the user stopped ends
+  // as asked, its dialog closing at once: nothing to call anyone back for.
+  if (!end.progress.stopRequested && !Window().IsActive()) {
     Window().DrawAttention();
     const std::wstring target = TestSession.targetPath.value_or(L"");
-    (void)ShowDesktopNotification(L"Kestrum", OutcomeSummary(end.outcome), target.c_str());
+    (void)ShowDesktopNotification(kApplicationName, OutcomeSummary(end.outcome), target.c_str());
   }
 }
 

@@ -4,6 +4,9 @@
 // box to the clipboard. User-interface thread.
 #pragma once
 
+#include <cstddef>
+#include <string>
+
 #include "results/completion.h"
 #include "results/progress_report.h"
 #include "ui/dialog_controls.h"
@@ -16,7 +19,16 @@ struct ProgressDialogState {
   DialogControls& controls;
   unsigned timerId = 0;   // the once-a-second timer of the running display
   bool finished = false;  // the run's notification has arrived
+  // Above every text of the result box: the line of what a continued run kept; else empty.
+  std::wstring heading;
 };
+
+// The columns of text that fit across the result box (line_breaks.h), from its width in the
+// dialog template, less its vertical scroll bar, frame and margins.
+size_t ResultBoxColumns();
+
+// Shows `text` below the heading in the result box, its long lines broken to fit the box.
+void ShowResultText(ProgressDialogState& dialog, const std::wstring& text);
 
 // Shows `view`: the texts of each pass that has begun, the bar's position, and the result text
 // where the view has one, highlighted from then on.

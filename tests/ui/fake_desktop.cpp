@@ -9,7 +9,8 @@ class RecordedMessageBoxes : public MessageBoxes {
   explicit RecordedMessageBoxes(FakeDesktop& desktop) : desktop_(desktop) {}
   void Show(DialogWindow*, const std::wstring& text, MessageKind kind) override {
     desktop_.messages.push_back(
-        {QString::fromStdWString(ApplicationName()), QString::fromStdWString(text), kind});
+        {QString::fromWCharArray(kApplicationName), QString::fromStdWString(text), kind});
+    if (desktop_.whileShown) desktop_.whileShown(desktop_.messages.back());
   }
   bool Ask(DialogWindow*, const std::wstring& question) override {
     desktop_.questions.push_back(QString::fromStdWString(question));

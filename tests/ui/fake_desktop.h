@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <deque>
+#include <functional>
 #include <vector>
 
 #include "ui/desktop_services.h"
@@ -22,6 +23,8 @@ class FakeDesktop {
   ~FakeDesktop();  // puts the real services back
 
   std::vector<ShownMessage> messages;
+  // Runs as each message is shown, before it is answered: what happens meanwhile elsewhere.
+  std::function<void(const ShownMessage&)> whileShown;
   std::vector<QString> questions;   // every question asked
   std::deque<bool> nextAnswers;     // none left: the user answers No
   std::deque<QString> nextFolders;  // an empty one: the user cancels

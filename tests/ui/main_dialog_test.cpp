@@ -5,14 +5,17 @@
 
 #include <pwd.h>
 #include <unistd.h>
+#include <utime.h>
 
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTreeView>
 #include <QtTest>
 #include <filesystem>
 
@@ -149,10 +152,16 @@ class MainDialogTest : public DialogTestCase {
     });
   }
 
-  // The real folder chooser: the toolkit's labels in the program's language, and browsing
-  // that starts where the desktop mounts media, then at the folder chosen.
+  // The real folder chooser: the toolkit's labels, its word for a folder and its dates in the
+  // program's language, and browsing that starts where the desktop mounts media, then at the
+  // folder chosen.
   void theFolderChooserSpeaksTheLanguageAndStartsAtTheMedia() {
     ScratchDir dir;
+    const QString folder = QString::fromStdString(dir.File("sub"));
+    QVERIFY(QDir().mkdir(folder));
+    const time_t modified = QDateTime(QDate(2026, 3, 4), QTime(9, 5)).toSecsSinceEpoch();
+    const utimbuf times{modified, modified};
+    QCOMPARE(utime(folder.toLocal8Bit().constData(), &times), 0);
     StandInVolume(5000, 7629);
     const QString media = QString::fromStdWString(RemovableMediaDirectory());
     QCOMPARE(media, MediaDirectoryHere());
@@ -172,6 +181,23 @@ class MainDialogTest : public DialogTestCase {
                         ->text();
           QCOMPARE(labels, expected);
           QCOMPARE(chooser->directory().absolutePath(), start);
+          if (start == QString::fromStdString(dir.path())) {
+            // The list of the folders in it: type and date modified of the one it holds.
+            const bool traditional = expected[0] == QStringLiteral("請選擇一個路徑");
+            auto* view = Find<QTreeView>(chooser, "treeView");
+            const QAbstractItemModel* list = view->model();
+            auto shown = [&](int column) {
+              for (int row = 0; row < list->rowCount(view->rootIndex()); ++row) {
+                if (list->index(row, 0, view->rootIndex()).data().toString() == "sub") {
+                  return list->index(row, column, view->rootIndex()).data().toString();
+                }
+              }
+              return QString();
+            };
+            QTRY_COMPARE(shown(3), traditional ? QStringLiteral("2026/3/4 9:05")
+                                               : QStringLiteral("2026/3/4 09:05"));
+            QCOMPARE(shown(2), traditional ? QStringLiteral("資料夾") : QStringLiteral("文件夹"));
+          }
           chooser->reject();
         };
         QCOMPARE(DriveModalDialogs([&] { Click(main, "IDC_SELECT_PATH"); }, {look}), 1);
@@ -314,7 +340,55 @@ class MainDialogTest : public DialogTestCase {
     });
   }
 
-  // The real message boxes: the program's name as caption, the toolkit's OK in the program's
+  // Writing over the files of a write cut off asks whether to continue them only where Yes would
+  // start the run; where continuing is not possible, the refusal comes at once with the reason.
+  void theContinueQuestionComesOnlyWhereContinuingIsPossible_data() {
+    QTest::addColumn<qulonglong>("freeMB");
+    QTest::addColumn<QString>("size");     // empty: all the free space
+    QTest::addColumn<QString>("refusal");  // empty: the question instead
+    const QString filesPresent = QStringLiteral("由于此路径存在测试用文件，无法写入\r\n");
+    QTest::newRow("a size beyond them") << 5000ull << "6" << QString();
+    QTest::newRow("all the free space") << 5000ull << "" << QString();
+    // A run over all the free space always ends so.
+    QTest::newRow("all the free space, and none is left")
+        << 0ull << ""
+        << filesPresent + "测试用文件已有 3 MByte, 媒介已没有可用空间, 没有可继续写入的数据";
+    QTest::newRow("no more than there is")
+        << 5000ull << "3"
+        << filesPresent + "测试用文件已有 3 MByte, 不少于所要求的数据量, 没有可继续写入的数据";
+    QTest::newRow("beyond the free space") << 5000ull << "5004" << filesPresent + "可用空间不足!";
+  }
+
+  void theContinueQuestionComesOnlyWhereContinuingIsPossible() {
+    QFETCH(qulonglong, freeMB);
+    QFETCH(QString, size);
+    QFETCH(QString, refusal);
+    ScratchDir dir;
+    WritePatternFile(dir.File("1.kst"), 0, 3);  // what a write cut off left
+    FakeDesktop desktop;
+    desktop.nextAnswers = {false};  // No, were it asked
+    StandInVolume(freeMB, 7629);
+    WithMainDialog([&](QDialog* main) {
+      ChooseFolder(desktop, main, dir.path());
+      QCOMPARE(Text(main, "IDC_FILE_STATUS"), QStringLiteral("存在测试用文件: 3 MByte"));
+      QVERIFY(Enabled(main, "IDC_WRITE_VERIFY"));
+      if (!size.isEmpty()) QTest::keyClicks(Find<QLineEdit>(main, "IDC_SIZE_MB"), size);
+      QCOMPARE(DriveModalDialogs([&] { Click(main, "IDC_WRITE_VERIFY"); }, {}), 0);  // no run
+      if (refusal.isEmpty()) {
+        QCOMPARE(desktop.questions.size(), size_t{1});
+        QVERIFY(desktop.messages.empty());
+        return;
+      }
+      QVERIFY(desktop.questions.empty());
+      QCOMPARE(desktop.messages.size(), size_t{1});
+      QCOMPARE(desktop.messages[0].text, refusal);
+      QVERIFY(desktop.messages[0].kind == MessageKind::kRefusal);
+    });
+    QCOMPARE(FileSize(dir.File("1.kst")), 3 * MB);
+  }
+
+  // The real message boxes: the program's name as caption, the same as the main dialog's (not the
+  // executable's, "main_dialog_test" here), the toolkit's OK in the program's
   // language, the error icon for a refusal and the warning icon for the note, after which the
   // run starts.
   void theMessageBoxesNameTheProgramAndShowTheIconOfTheirKind() {
@@ -352,10 +426,10 @@ class MainDialogTest : public DialogTestCase {
       QCOMPARE(DriveModalDialogs([&] { Click(main, "IDC_WRITE_VERIFY"); }, {answer, closeRun}), 2);
 
       QCOMPARE(boxes.size(), size_t{2});
-      QCOMPARE(boxes[0].caption, QStringLiteral("main_dialog_test"));
+      QCOMPARE(boxes[0].caption, QStringLiteral("Kestrum"));  // as the main dialog
       QCOMPARE(boxes[0].text, QStringLiteral("数据量不能为0!"));
       QCOMPARE(boxes[0].icon, QMessageBox::Critical);
-      QCOMPARE(boxes[1].caption, QStringLiteral("main_dialog_test"));
+      QCOMPARE(boxes[1].caption, QStringLiteral("Kestrum"));
       QCOMPARE(boxes[1].text,
                QStringLiteral("注意: 只测试 1 MByte,而总容量为 7629 MByte,所以此测试将无法找到所有"
                               "错误.为了得到最佳结果,请在测试前格式化媒介.(NTFS卷上保留了少量容"
@@ -389,7 +463,7 @@ class MainDialogTest : public DialogTestCase {
           "是否在其后继续写入, 然后测试全部测试用文件?");
       QCOMPARE(boxes.size(), size_t{5});
       for (size_t i : {2, 3}) {
-        QCOMPARE(boxes[i].caption, QStringLiteral("main_dialog_test"));
+        QCOMPARE(boxes[i].caption, QStringLiteral("Kestrum"));
         QCOMPARE(boxes[i].text, question);
         QCOMPARE(boxes[i].icon, QMessageBox::Question);
       }

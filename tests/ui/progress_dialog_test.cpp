@@ -12,6 +12,7 @@
 #include <QProgressBar>
 #include <QtTest>
 #include <cerrno>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -20,6 +21,7 @@
 #include "engine/session.h"
 #include "resources/resource_ids.h"
 #include "resources/version.h"
+#include "results/line_breaks.h"
 #include "tests/support/dbus_mocks.h"
 #include "tests/support/fake_medium.h"
 #include "tests/support/pattern_files.h"
@@ -29,6 +31,7 @@
 #include "tests/ui/dialog_probe.h"
 #include "tests/ui/fake_desktop.h"
 #include "tests/ui/modal_driver.h"
+#include "ui/progress_display.h"
 
 namespace {
 
@@ -41,6 +44,11 @@ QString Note(uint64_t requestedMB, uint64_t totalMB) {
              "佳结果,请在测试前格式化媒介.(NTFS卷上保留了少量容量,因此看到此信息是正常的)")
       .arg(requestedMB)
       .arg(totalMB);
+}
+
+// `text` as the result box holds it: its long lines broken to fit the box.
+QString InBox(const QString& text) {
+  return QString::fromStdWString(BreakLongLines(text.toStdWString(), ResultBoxColumns()));
 }
 
 // Chooses `dir` in the main dialog, types `sizeMB` unless it is empty and clicks `button`;
@@ -175,7 +183,7 @@ class ProgressDialogTest : public DialogTestCase {
                 "所以此结果不能证明媒介完好.\r\n"
                 "请保留测试用文件 *.kst, 拔出并重新插入媒介, 然后再只进行一次测试\r\n") +
             WriteRunSummary();
-        QCOMPARE(Text(run, "IDC_RESULT_TEXT"), AsShown(expected));
+        QCOMPARE(Text(run, "IDC_RESULT_TEXT"), AsShown(InBox(expected)));
         Click(run, "IDCANCEL");
       });
       QVERIFY(opened);
@@ -217,14 +225,14 @@ class ProgressDialogTest : public DialogTestCase {
              QStringLiteral("读取速度: %1\r\n"
                             "Kestrum  V" KESTRUM_VERSION "\r\n"))
                 .arg(SpeedText(p.verifiedMB, p.verifyStartTime, p.verifyNowTime, p.perfFrequency));
-        QCOMPARE(Text(run, "IDC_RESULT_TEXT"), AsShown(expected));
+        QCOMPARE(Text(run, "IDC_RESULT_TEXT"), AsShown(InBox(expected)));
         QCOMPARE(Text(run, "IDC_WRITE_AMOUNT"), QString());  // no write pass
         QCOMPARE(Text(run, "IDC_VERIFY_AMOUNT"), QStringLiteral("2 MByte"));
         QCOMPARE(BarColor(run, "IDC_PROGRESS_BAR"), kErrorBar);
         QCOMPARE(TextBackgrounds(run, "IDC_RESULT_TEXT"), QStringList{"#ffcdcd"});
 
         Click(run, "IDC_COPY");
-        QCOMPARE(desktop.clipboard, expected);
+        QCOMPARE(desktop.clipboard, InBox(expected));
         Click(run, "IDCANCEL");
         QVERIFY(!run->isVisible());
       });
@@ -303,7 +311,7 @@ class ProgressDialogTest : public DialogTestCase {
                 .arg(file, QString::fromStdWString(SystemText(EIO)),
                      SpeedText(p.verifiedMB, p.verifyStartTime, p.verifyNowTime, p.perfFrequency),
                      EndEarlyLine(language, 2));
-        QCOMPARE(Text(run, "IDC_RESULT_TEXT"), AsShown(expected));
+        QCOMPARE(Text(run, "IDC_RESULT_TEXT"), AsShown(InBox(expected)));
         QCOMPARE(BarColor(run, "IDC_PROGRESS_BAR"), kErrorBar);
         QCOMPARE(TextBackgrounds(run, "IDC_RESULT_TEXT"), QStringList{"#ffcdcd"});
         Click(run, "IDCANCEL");
@@ -377,34 +385,135 @@ class ProgressDialogTest : public DialogTestCase {
         [&](QDialog*, const ScratchDir&) { QVERIFY(logind.WaitForInhibitors({})); });
   }
 
-  // A run that ends while the user works in another window is told on the desktop, with its
-  // outcome in the current language.
-  void theEndOfARunTheUserIsNotLookingAtIsNotified() {
+  // A run that ends by itself while the user works in another window is told on the desktop,
+  // with its outcome in the current language; a run the user stopped is not.
+  void onlyARunThatEndsByItselfIsNotified() {
     if (const std::string why = DbusMock::WhyUnavailable(); !why.empty()) QSKIP(why.c_str());
     ScratchDir logs;
     const std::string log = logs.File("notifications.log");
     MockNotificationDaemon daemon(log);
     QVERIFY(daemon.Ready());
+    auto logged = [&] {
+      std::ifstream file(log);
+      return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    };
     QWidget elsewhere;
+    auto lookElsewhere = [&](QDialog* run) {
+      elsewhere.show();
+      elsewhere.activateWindow();
+      QVERIFY(QTest::qWaitForWindowActive(&elsewhere));
+      QVERIFY(!run->isActiveWindow());
+    };
     DuringALongWrite(
         [&](QDialog* run, FakeDesktop&) {
-          elsewhere.show();
-          elsewhere.activateWindow();
-          QVERIFY(QTest::qWaitForWindowActive(&elsewhere));
-          QVERIFY(!run->isActiveWindow());
+          lookElsewhere(run);
           Click(run, "IDCANCEL");  // the run stops, and its dialog closes
           QVERIFY(WaitFor([run] { return !run->isVisible(); }));
         },
-        [&](QDialog*, const ScratchDir&) {
-          std::string logged;
-          QVERIFY(WaitFor([&] {
-            std::ifstream file(log);
-            logged.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-            return logged.find("Notify") != std::string::npos;
-          }));
-          QVERIFY2(logged.find("\"Kestrum\"") != std::string::npos, logged.c_str());
-          QVERIFY2(logged.find("测试已停止, 结果不完整") != std::string::npos, logged.c_str());
+        [&](QDialog* main, const ScratchDir&) {
+          // A run that ends by itself, long enough to be looked away from before its end.
+          ScratchDir other;
+          FakeDesktop desktop;
+          auto* size = Find<QLineEdit>(main, "IDC_SIZE_MB");
+          QTest::keyClick(size, Qt::Key_A, Qt::ControlModifier);
+          QTest::keyClick(size, Qt::Key_Delete);
+          const bool opened =
+              StartRun(desktop, main, other, "1024", "IDC_WRITE_VERIFY", [&](QDialog* run) {
+                lookElsewhere(run);
+                QVERIFY(WaitUntilFinished(run));
+                Click(run, "IDCANCEL");
+              });
+          QVERIFY(opened);
+          // Notifications arrive in the order they were sent: one from the stop would come first.
+          QVERIFY(WaitFor([&] { return logged().find("Notify") != std::string::npos; }));
+          const std::string notified = logged();
+          const size_t first = notified.find("Notify");
+          QVERIFY2(notified.find("Notify", first + 1) == std::string::npos, notified.c_str());
+          QVERIFY2(notified.find("\"Kestrum\"") != std::string::npos, notified.c_str());
+          QVERIFY2(notified.find("测试已完成, 没有发现错误") != std::string::npos,
+                   notified.c_str());
+          QVERIFY2(notified.find("测试已停止") == std::string::npos, notified.c_str());
         });
+  }
+
+  // The result of a continued run begins with what it kept, in either language, from the start
+  // of the run to its end.
+  void theResultOfAContinuedRunNamesTheMByteItKept_data() { AddLanguageRows(); }
+
+  void theResultOfAContinuedRunNamesTheMByteItKept() {
+    QFETCH(int, language);
+    ScratchDir dir;
+    WritePatternFile(dir.File("1.kst"), 0, 3);  // what a write cut off left
+    FakeDesktop desktop;
+    desktop.nextAnswers = {true};  // continue them
+    StandInVolume(5000, 7629);
+    const QString kept =
+        language == 1 ? QStringLiteral("繼續寫入: 保留已有的 3 MByte 測試用檔案, 在其後寫入\n")
+                      : QStringLiteral("继续写入: 保留已有的 3 MByte 测试用文件, 在其后写入\n");
+    WithMainDialog([&](QDialog* main) {
+      Click(main, language == 1 ? "IDC_LANGUAGE_1" : "IDC_LANGUAGE_0");
+      const bool opened = StartRun(desktop, main, dir, "8", "IDC_WRITE_VERIFY", [&](QDialog* run) {
+        QVERIFY(Text(run, "IDC_RESULT_TEXT").startsWith(kept));
+        QVERIFY(WaitUntilFinished(run));
+        const QString result = Text(run, "IDC_RESULT_TEXT");
+        QVERIFY2(result.startsWith(kept), qPrintable(result));
+        QVERIFY2(result.count(kept) == 1, qPrintable(result));
+        Click(run, "IDCANCEL");
+      });
+      QVERIFY(opened);
+      QCOMPARE(desktop.questions.size(), size_t{1});
+      QCOMPARE(CopyProgress().writtenMB, uint64_t{5});
+      QCOMPARE(FileSize(dir.File("1.kst")), 8 * MB);
+    });
+  }
+
+  // The result box does not wrap: the program's own long lines are broken to fit it, in either
+  // language; a path stays whole.
+  void longLinesFitTheResultBox_data() { AddLanguageRows(); }
+
+  void longLinesFitTheResultBox() {
+    QFETCH(int, language);
+    ScratchDir dir;
+    WritePatternFile(dir.File("1.kst"), 0, 2);  // test files that end early
+    FakeDesktop desktop;
+    StandInVolume(200000, 300000);
+    auto linesFit = [](QDialog* run, const QString& path) {
+      auto* box = Find<QPlainTextEdit>(run, "IDC_RESULT_TEXT");
+      const int width = box->viewport()->width() - 2 * int(box->document()->documentMargin());
+      const QFontMetrics metrics(box->font());
+      for (const QString& line : box->toPlainText().split('\n')) {
+        if (line.contains(path)) continue;
+        QVERIFY2(metrics.horizontalAdvance(line) <= width, qPrintable(line));
+      }
+    };
+    WithMainDialog([&](QDialog* main) {
+      Click(main, language == 1 ? "IDC_LANGUAGE_1" : "IDC_LANGUAGE_0");
+      bool opened = StartRun(desktop, main, dir, "", "IDC_VERIFY", [&](QDialog* run) {
+        QVERIFY(WaitUntilFinished(run));
+        linesFit(run, QString::fromStdString(dir.path()));
+        const QString result = Text(run, "IDC_RESULT_TEXT");
+        QVERIFY2(result.contains(AsShown(InBox(EndEarlyLine(language, 2)))), qPrintable(result));
+        QVERIFY(!result.contains(AsShown(EndEarlyLine(language, 2))));  // it was broken
+        Click(run, "IDCANCEL");
+      });
+      QVERIFY(opened);
+
+      // Another program takes the name of the first test file while the note is shown: the
+      // write ends at once, and the end says how much of the run was checked.
+      std::filesystem::remove(dir.File("1.kst"));
+      desktop.whileShown = [&](const ShownMessage&) { MakeSparseFile(dir.File("1.kst"), 0); };
+      opened = StartRun(desktop, main, dir, "100000", "IDC_WRITE_VERIFY", [&](QDialog* run) {
+        QVERIFY(WaitUntilFinished(run));
+        linesFit(run, QString::fromStdString(dir.path()));
+        const QString checked =
+            language == 1 ? QStringLiteral("只檢查了 0 MByte 的測試數據 (共 100000 MByte)\n")
+                          : QStringLiteral("只检查了 0 MByte 的测试数据 (共 100000 MByte)\n");
+        QVERIFY2(Text(run, "IDC_RESULT_TEXT").contains(checked),
+                 qPrintable(Text(run, "IDC_RESULT_TEXT")));
+        Click(run, "IDCANCEL");
+      });
+      QVERIFY(opened);
+    });
   }
 
   // Copied while the run goes on, the result box holds the warning only.

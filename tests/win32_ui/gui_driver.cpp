@@ -169,6 +169,28 @@ bool BarStateIsKept() {
 }
 
 // Word 5 of the first sector of the second MByte.
+// The result box does not wrap: every line of it, as its own font draws it, fits its width.
+void ExpectLinesFit(HWND dialog, int id) {
+  HWND box = GetDlgItem(dialog, id);
+  RECT rect = {};
+  SendMessageW(box, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&rect));
+  HDC dc = GetDC(box);
+  HGDIOBJ font = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(box, WM_GETFONT, 0, 0)));
+  const std::wstring text = Text(box);
+  for (size_t start = 0, end; start < text.size(); start = end + 2) {
+    end = text.find(L"\r\n", start);
+    if (end == std::wstring::npos) end = text.size();
+    const std::wstring line = text.substr(start, end - start);
+    SIZE size = {};
+    GetTextExtentPoint32W(dc, line.c_str(), static_cast<int>(line.size()), &size);
+    if (size.cx > rect.right - rect.left) {
+      Fail(L"the line '" + line + L"' is wider than the result box");
+    }
+  }
+  SelectObject(dc, font);
+  ReleaseDC(box, dc);
+}
+
 constexpr LONGLONG kChangedByte = 1048576 + 8 * 5;
 
 // Changes every bit of the byte at `position` of the file, as a failing medium would.
@@ -217,9 +239,10 @@ bool ChooseFolder(DWORD process, HWND main, const std::wstring& target) {
 }
 
 // Answers the message box that a start shows before a partial test, and waits for the run.
+// Message boxes bear the program's name, as the main dialog does.
 HWND StartWriteTest(DWORD process, HWND main) {
   Click(main, IDC_WRITE_VERIFY);
-  HWND note = WaitForDialog(process, L"kestrum");
+  HWND note = WaitForDialog(process, L"Kestrum", {main});
   if (note == nullptr) return nullptr;
   Click(note, IDOK);
   return WaitForDialog(process, L"Kestrum | 执行中");
@@ -302,9 +325,11 @@ void Run(const std::wstring& program, const std::wstring& target, const std::wst
         ExpectText(progress, IDCANCEL, L"OK");
         const std::wstring report = ItemText(progress, IDC_RESULT_TEXT);
         if (report.find(L"媒介可能有问题\r\n") == std::wstring::npos ||
-            report.find(L"第一个错误位于偏移: 0x0000000000100028\r\n") == std::wstring::npos) {
+            report.find(L"第一个错误位于偏移: 0x0000000000100028\r\n") == std::wstring::npos ||
+            report.find(L"注意: 测试用文件在 3 MByte 处就结束了") == std::wstring::npos) {
           Fail(L"the verify pass reports '" + report + L"'");
         }
+        ExpectLinesFit(progress, IDC_RESULT_TEXT);  // the line of files that end early among them
         if (BarStateIsKept() && BarState(progress) != PBST_ERROR) {
           Fail(L"the bar of a run that found damage is not in its error state");
         }
@@ -334,7 +359,7 @@ void Run(const std::wstring& program, const std::wstring& target, const std::wst
     // size given, and the verify pass checks them all, the byte changed before still found.
     SendMessageW(GetDlgItem(main, IDC_SIZE_MB), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"5"));
     Click(main, IDC_WRITE_VERIFY);
-    if (HWND question = WaitForDialog(process, L"kestrum")) {
+    if (HWND question = WaitForDialog(process, L"Kestrum", {main})) {
       if (FindChild(question, [](HWND item) {
             return Text(item) ==
                    L"此路径存在 3 MByte 测试用文件, 可能是一次中断的写入留下的.\r\n"
@@ -343,12 +368,13 @@ void Run(const std::wstring& program, const std::wstring& target, const std::wst
         Fail(L"writing over the files of a run does not ask whether to continue them");
       }
       Click(question, IDYES);
-      if (HWND note = WaitForDialog(process, L"kestrum", {question})) {
+      if (HWND note = WaitForDialog(process, L"Kestrum", {main, question})) {
         Click(note, IDOK);
         if (HWND progress = WaitForDialog(process, L"Kestrum | 执行中")) {
           ExpectText(progress, IDCANCEL, L"OK");
           const std::wstring report = ItemText(progress, IDC_RESULT_TEXT);
-          if (report.find(L"第一个错误位于偏移: 0x0000000000100028\r\n") == std::wstring::npos) {
+          if (report.rfind(L"继续写入: 保留已有的 3 MByte 测试用文件, 在其后写入\r\n", 0) != 0 ||
+              report.find(L"第一个错误位于偏移: 0x0000000000100028\r\n") == std::wstring::npos) {
             Fail(L"the continued run reports '" + report + L"'");
           }
           Click(progress, IDCANCEL);

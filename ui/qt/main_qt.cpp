@@ -2,10 +2,14 @@
 #include <QApplication>
 #include <QStyleFactory>
 
+#include "ui/desktop_services.h"
 #include "ui/kestrum_app.h"
+#include "ui/qt/qt_text.h"
 
 int main(int argc, char* argv[]) {
   QApplication application(argc, argv);
+  // The name the toolkit gives the program where it names it, the same as every caption's.
+  QApplication::setApplicationDisplayName(FromWide(kApplicationName));
   // One look on every desktop: the progress bar's error colour comes from the palette.
   QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
   CKestrumApp app;

@@ -11,11 +11,11 @@ namespace {
 class Win32MessageBoxes : public MessageBoxes {
  public:
   void Show(DialogWindow* parent, const std::wstring& text, MessageKind kind) override {
-    MessageBoxW(WindowHandle(parent), text.c_str(), ApplicationName().c_str(),
+    MessageBoxW(WindowHandle(parent), text.c_str(), kApplicationName,
                 MB_OK | (kind == MessageKind::kRefusal ? MB_ICONERROR : MB_ICONWARNING));
   }
   bool Ask(DialogWindow* parent, const std::wstring& question) override {
-    return MessageBoxW(WindowHandle(parent), question.c_str(), ApplicationName().c_str(),
+    return MessageBoxW(WindowHandle(parent), question.c_str(), kApplicationName,
                        MB_YESNO | MB_ICONQUESTION) == IDYES;
   }
 };
@@ -95,14 +95,6 @@ DesktopServices& Desktop() {
                                   std::make_unique<Win32FolderChooser>(),
                                   std::make_unique<Win32Clipboard>()};
   return services;
-}
-
-std::wstring ApplicationName() {
-  std::vector<wchar_t> path(32768);
-  const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-  std::wstring name(path.data(), length);
-  name = name.substr(name.find_last_of(L"\\/") + 1);
-  return name.substr(0, name.rfind(L'.'));
 }
 
 void FollowLanguageInToolkit(int) {
