@@ -12,6 +12,7 @@
 #include "engine/kst_file_name.h"
 #include "engine/session.h"
 #include "platform/path.h"
+#include "platform/text.h"
 #include "tests/support/file_holder.h"
 #include "tests/support/pattern_files.h"
 #include "tests/support/scratch_target.h"
@@ -23,6 +24,16 @@ constexpr uint64_t MB = 1048576;
 constexpr uint64_t GB = 1073741824;
 
 using TestFiles = ScratchTargetTest;
+
+#ifndef _WIN32
+// A path of `bytes` bytes: components of the most bytes a name may have, and a last one that
+// makes up the rest.
+std::wstring PathOfBytes(size_t bytes) {
+  std::wstring path;
+  while (bytes - path.size() > 1 + kNameBytes) path += L"/" + std::wstring(kNameBytes, L'd');
+  return path + L"/" + std::wstring(bytes - path.size() - 1, L'd');
+}
+#endif
 
 }  // namespace
 
@@ -58,13 +69,79 @@ TEST(TestFileName, AddsASeparatorOnlyWhereThePathHasNone) {
   ResetSession();
 }
 
+// A name fits where the system takes it, whatever its characters: on Linux its UTF-8 has fewer
+// than 4096 bytes and no component more than 255, on Windows it has fewer than 260 UTF-16
+// characters.
+TEST(TestFileName, TheSystemsLimitsDecideWhichNamesFit) {
+  const auto times = [](size_t count, const std::wstring& unit) {
+    std::wstring text;
+    for (size_t i = 0; i < count; ++i) text += unit;
+    return text;
+  };
+  const struct {
+    const char* name;
+    std::wstring path;
+    bool fits;
+  } cases[] = {
+#ifdef _WIN32
+      {"259 characters", L"E:\\" + std::wstring(256, L'd'), true},
+      {"260 characters", L"E:\\" + std::wstring(257, L'd'), false},
+      {"259 characters, a pair of surrogates among them",
+       L"E:\\\U0001F4BE" + std::wstring(254, L'd'), true},
+      {"260 characters, a pair of surrogates among them",
+       L"E:\\\U0001F4BE" + std::wstring(255, L'd'), false},
+#else
+      {"a component of 255 bytes", L"/" + std::wstring(255, L'd'), true},
+      {"a component of 256 bytes", L"/" + std::wstring(256, L'd'), false},
+      {"255 bytes in 85 characters", L"/m/" + times(85, L"盘") + L"/1.kst", true},
+      {"258 bytes in 86 characters", L"/m/" + times(86, L"盘") + L"/1.kst", false},
+      {"255 bytes, four to a character", L"/" + times(63, L"\U0001F4BE") + L"abc", true},
+      {"256 bytes, four to a character", L"/" + times(64, L"\U0001F4BE"), false},
+      {"255 bytes that are not UTF-8", L"/" + std::wstring(255, L'\xDCFF'), true},
+      {"256 bytes that are not UTF-8", L"/" + std::wstring(256, L'\xDCFF'), false},
+      {"4095 bytes", times(15, L"/" + std::wstring(255, L'd')) + L"/" + std::wstring(254, L'd'),
+       true},
+      {"4096 bytes", times(16, L"/" + std::wstring(255, L'd')), false},
+      // 1360 characters that take 4048 bytes, and 47 or 48 more.
+      {"4095 bytes, most in three to a character",
+       times(16, L"/" + times(84, L"盘")) + L"/" + std::wstring(46, L'd'), true},
+      {"4096 bytes, most in three to a character",
+       times(16, L"/" + times(84, L"盘")) + L"/" + std::wstring(47, L'd'), false},
+      {"separators at the end and doubled", L"//m//" + std::wstring(255, L'd') + L"/", true},
+#endif
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(PathFits(c.path.c_str()), c.fits);
+  }
+}
+
+// The largest test file's name decides for them all; each name is judged again when it is
+// composed.
 TEST(TestFileName, ANameThatDoesNotFitIsRefused) {
-  // 253 characters leave room for "/1.kst" and the terminator, not for "/10.kst".
-  const std::wstring target = kPathSeparatorText + std::wstring(252, L'd');
-  ResetSession(target);
+  // "/18446744073709551615.kst" and the terminator: 26 of the limit.
+#ifdef _WIN32
+  const std::wstring longest = L"E:\\" + std::wstring(kPathChars - 26 - 3, L'd');
+#else
+  const std::wstring longest = PathOfBytes(kPathBytes - 26);
+  ASSERT_EQ(Utf8FromWide(longest.c_str()).size(), kPathBytes - 26);
+#endif
+  ResetSession(longest);
+  EXPECT_TRUE(TestFileNamesFit());
+  EXPECT_TRUE(ComposeTestFileName(18446744073709551615ull));
+  EXPECT_EQ(std::wstring(TestSession.fileName),
+            longest + kPathSeparatorText + L"18446744073709551615.kst");
+
+  ResetSession(longest + L"d");
+  EXPECT_FALSE(TestFileNamesFit());
   EXPECT_TRUE(ComposeTestFileName(9));
-  EXPECT_EQ(std::wstring(TestSession.fileName), target + kPathSeparatorText + L"9.kst");
-  EXPECT_FALSE(ComposeTestFileName(10));
+  EXPECT_FALSE(ComposeTestFileName(18446744073709551615ull));
+#ifndef _WIN32
+  // A component too long is refused whatever the length of the whole.
+  ResetSession(L"/" + std::wstring(kNameBytes + 1, L'd'));
+  EXPECT_FALSE(TestFileNamesFit());
+  EXPECT_FALSE(ComposeTestFileName(1));
+#endif
   ResetSession();
 }
 
