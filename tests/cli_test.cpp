@@ -17,7 +17,11 @@
 #include "resources/version.h"
 #include "tests/support/child_process.h"
 #include "tests/support/cli_json.h"
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+// After windows.h.
+#include <tlhelp32.h>
+#else
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -816,6 +820,69 @@ TEST_F(Cli, SeveralMediaEndAsTheirRunsDoWhereSigchldWasIgnored) {
   const nlohmann::json r = nlohmann::json::parse(result.out);
   ASSERT_EQ(r.size(), 2u);
   for (const nlohmann::json& medium : r) EXPECT_EQ(medium["outcome"], "refused");
+}
+#endif
+
+#ifdef _WIN32
+namespace {
+
+// The processes that `parent` started and that still run.
+std::vector<DWORD> ChildrenOf(DWORD parent) {
+  std::vector<DWORD> children;
+  const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  if (snapshot == INVALID_HANDLE_VALUE) return children;
+  PROCESSENTRY32W entry = {};
+  entry.dwSize = sizeof entry;
+  for (BOOL more = Process32FirstW(snapshot, &entry); more;
+       more = Process32NextW(snapshot, &entry)) {
+    if (entry.th32ParentProcessID == parent) children.push_back(entry.th32ProcessID);
+  }
+  CloseHandle(snapshot);
+  return children;
+}
+
+}  // namespace
+
+// The kestrum-cli of several media killed outright (TerminateProcess, as the task manager does)
+// takes its runs with it: the system ends them, within seconds.
+TEST_F(Cli, KilledOutrightTheProgramOfSeveralMediaEndsEveryRun) {
+  ScratchDir other(Utf8FromWide(std::filesystem::temp_directory_path().wstring().c_str()));
+  uint64_t here = 0, there = 0;
+  ASSERT_TRUE(QueryVolumeIdentity(dir.widePath().c_str(), &here));
+  ASSERT_TRUE(QueryVolumeIdentity(other.widePath().c_str(), &there));
+  if (here == there) GTEST_SKIP() << "the temporary directory lies on the scratch volume";
+  DWORD waited = WAIT_FAILED;
+  size_t runs = 0;
+  RunChild(KESTRUM_CLI, {"--size", "4000", dir.path(), other.path()}, false, [&](ChildId parent) {
+    WaitUntilWriting(dir);
+    WaitUntilWriting(other);
+    std::vector<HANDLE> children;
+    for (DWORD child : ChildrenOf(parent)) {
+      if (HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, child)) children.push_back(process);
+    }
+    runs = children.size();
+    KillChild(parent);
+    if (!children.empty()) {
+      waited =
+          WaitForMultipleObjects(static_cast<DWORD>(children.size()), children.data(), TRUE, 10000);
+    }
+    for (HANDLE child : children) CloseHandle(child);
+  });
+  EXPECT_EQ(runs, 2u);
+  EXPECT_LT(waited, WAIT_OBJECT_0 + runs) << "the runs went on";
+  // Writing has ended: the test files no longer grow.
+  const auto written = [&] {
+    uint64_t bytes = 0;
+    for (const ScratchDir* d : {&dir, &other}) {
+      for (const auto& entry : std::filesystem::directory_iterator(FsPath(d->path()))) {
+        bytes += entry.file_size();
+      }
+    }
+    return bytes;
+  };
+  const uint64_t before = written();
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  EXPECT_EQ(written(), before);
 }
 #endif
 

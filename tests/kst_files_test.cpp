@@ -26,6 +26,13 @@ constexpr uint64_t GB = 1073741824;
 using TestFiles = ScratchTargetTest;
 
 #ifndef _WIN32
+// `unit` `count` times over.
+std::wstring Times(size_t count, const std::wstring& unit) {
+  std::wstring text;
+  for (size_t i = 0; i < count; ++i) text += unit;
+  return text;
+}
+
 // A path of `bytes` bytes: components of the most bytes a name may have, and a last one that
 // makes up the rest.
 std::wstring PathOfBytes(size_t bytes) {
@@ -73,11 +80,6 @@ TEST(TestFileName, AddsASeparatorOnlyWhereThePathHasNone) {
 // than 4096 bytes and no component more than 255, on Windows it has fewer than 260 UTF-16
 // characters.
 TEST(TestFileName, TheSystemsLimitsDecideWhichNamesFit) {
-  const auto times = [](size_t count, const std::wstring& unit) {
-    std::wstring text;
-    for (size_t i = 0; i < count; ++i) text += unit;
-    return text;
-  };
   const struct {
     const char* name;
     std::wstring path;
@@ -93,20 +95,20 @@ TEST(TestFileName, TheSystemsLimitsDecideWhichNamesFit) {
 #else
       {"a component of 255 bytes", L"/" + std::wstring(255, L'd'), true},
       {"a component of 256 bytes", L"/" + std::wstring(256, L'd'), false},
-      {"255 bytes in 85 characters", L"/m/" + times(85, L"盘") + L"/1.kst", true},
-      {"258 bytes in 86 characters", L"/m/" + times(86, L"盘") + L"/1.kst", false},
-      {"255 bytes, four to a character", L"/" + times(63, L"\U0001F4BE") + L"abc", true},
-      {"256 bytes, four to a character", L"/" + times(64, L"\U0001F4BE"), false},
+      {"255 bytes in 85 characters", L"/m/" + Times(85, L"盘") + L"/1.kst", true},
+      {"258 bytes in 86 characters", L"/m/" + Times(86, L"盘") + L"/1.kst", false},
+      {"255 bytes, four to a character", L"/" + Times(63, L"\U0001F4BE") + L"abc", true},
+      {"256 bytes, four to a character", L"/" + Times(64, L"\U0001F4BE"), false},
       {"255 bytes that are not UTF-8", L"/" + std::wstring(255, L'\xDCFF'), true},
       {"256 bytes that are not UTF-8", L"/" + std::wstring(256, L'\xDCFF'), false},
-      {"4095 bytes", times(15, L"/" + std::wstring(255, L'd')) + L"/" + std::wstring(254, L'd'),
+      {"4095 bytes", Times(15, L"/" + std::wstring(255, L'd')) + L"/" + std::wstring(254, L'd'),
        true},
-      {"4096 bytes", times(16, L"/" + std::wstring(255, L'd')), false},
+      {"4096 bytes", Times(16, L"/" + std::wstring(255, L'd')), false},
       // 1360 characters that take 4048 bytes, and 47 or 48 more.
       {"4095 bytes, most in three to a character",
-       times(16, L"/" + times(84, L"盘")) + L"/" + std::wstring(46, L'd'), true},
+       Times(16, L"/" + Times(84, L"盘")) + L"/" + std::wstring(46, L'd'), true},
       {"4096 bytes, most in three to a character",
-       times(16, L"/" + times(84, L"盘")) + L"/" + std::wstring(47, L'd'), false},
+       Times(16, L"/" + Times(84, L"盘")) + L"/" + std::wstring(47, L'd'), false},
       {"separators at the end and doubled", L"//m//" + std::wstring(255, L'd') + L"/", true},
 #endif
   };
