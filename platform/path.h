@@ -10,10 +10,12 @@
 #include "platform/posix/path_posix.h"
 #endif
 
-// True when the system takes `path` as the name of a file: on POSIX its bytes (Utf8FromWide)
-// are fewer than kPathBytes and no component between separators has more than kNameBytes; on
-// Windows it has fewer than kPathChars characters. A name that fits fits into kPathChars wide
-// characters with its terminator.
+// True when the system takes `path` as the name of a file to create: on POSIX its bytes
+// (Utf8FromWide) are fewer than kPathBytes and its own name, behind the last separator, has at
+// most kNameBytes; on Windows it has fewer than kPathChars characters. The directories before
+// the name are their file system's to judge: where they exist, it took their names (FAT and
+// exFAT take 255 UTF-16 characters, up to 765 bytes). A name that fits fits into kPathChars
+// wide characters with its terminator.
 bool PathFits(const wchar_t* path);
 
 // The standard library's path for the wide `name`: its bytes (Utf8FromWide) on POSIX, the

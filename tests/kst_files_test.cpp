@@ -77,8 +77,8 @@ TEST(TestFileName, AddsASeparatorOnlyWhereThePathHasNone) {
 }
 
 // A name fits where the system takes it, whatever its characters: on Linux its UTF-8 has fewer
-// than 4096 bytes and no component more than 255, on Windows it has fewer than 260 UTF-16
-// characters.
+// than 4096 bytes and its own name no more than 255, on Windows it has fewer than 260 UTF-16
+// characters. The directories before the name are their file system's to judge.
 TEST(TestFileName, TheSystemsLimitsDecideWhichNamesFit) {
   const struct {
     const char* name;
@@ -93,14 +93,17 @@ TEST(TestFileName, TheSystemsLimitsDecideWhichNamesFit) {
       {"260 characters, a pair of surrogates among them",
        L"E:\\\U0001F4BE" + std::wstring(255, L'd'), false},
 #else
-      {"a component of 255 bytes", L"/" + std::wstring(255, L'd'), true},
-      {"a component of 256 bytes", L"/" + std::wstring(256, L'd'), false},
-      {"255 bytes in 85 characters", L"/m/" + Times(85, L"盘") + L"/1.kst", true},
-      {"258 bytes in 86 characters", L"/m/" + Times(86, L"盘") + L"/1.kst", false},
-      {"255 bytes, four to a character", L"/" + Times(63, L"\U0001F4BE") + L"abc", true},
-      {"256 bytes, four to a character", L"/" + Times(64, L"\U0001F4BE"), false},
-      {"255 bytes that are not UTF-8", L"/" + std::wstring(255, L'\xDCFF'), true},
-      {"256 bytes that are not UTF-8", L"/" + std::wstring(256, L'\xDCFF'), false},
+      {"a name of 255 bytes", L"/m/" + std::wstring(255, L'd'), true},
+      {"a name of 256 bytes", L"/m/" + std::wstring(256, L'd'), false},
+      {"a name of 255 bytes in 85 characters", L"/m/" + Times(85, L"盘"), true},
+      {"a name of 258 bytes in 86 characters", L"/m/" + Times(86, L"盘"), false},
+      {"a name of 255 bytes, four to a character", L"/" + Times(63, L"\U0001F4BE") + L"abc", true},
+      {"a name of 256 bytes, four to a character", L"/" + Times(64, L"\U0001F4BE"), false},
+      {"a name of 255 bytes that are not UTF-8", L"/" + std::wstring(255, L'\xDCFF'), true},
+      {"a name of 256 bytes that are not UTF-8", std::wstring(256, L'\xDCFF'), false},
+      // FAT and exFAT hold names of 255 UTF-16 characters: here 258 bytes.
+      {"in a directory of 86 characters of three bytes", L"/m/" + Times(86, L"盘") + L"/1.kst",
+       true},
       {"4095 bytes", Times(15, L"/" + std::wstring(255, L'd')) + L"/" + std::wstring(254, L'd'),
        true},
       {"4096 bytes", Times(16, L"/" + std::wstring(255, L'd')), false},
@@ -109,7 +112,9 @@ TEST(TestFileName, TheSystemsLimitsDecideWhichNamesFit) {
        Times(16, L"/" + Times(84, L"盘")) + L"/" + std::wstring(46, L'd'), true},
       {"4096 bytes, most in three to a character",
        Times(16, L"/" + Times(84, L"盘")) + L"/" + std::wstring(47, L'd'), false},
-      {"separators at the end and doubled", L"//m//" + std::wstring(255, L'd') + L"/", true},
+      {"4095 bytes in directories of 999 bytes",
+       Times(4, L"/" + std::wstring(999, L'd')) + L"/" + std::wstring(94, L'd'), true},
+      {"separators doubled", L"//m//" + std::wstring(255, L'd'), true},
 #endif
   };
   for (const auto& c : cases) {
@@ -139,10 +144,10 @@ TEST(TestFileName, ANameThatDoesNotFitIsRefused) {
   EXPECT_TRUE(ComposeTestFileName(9));
   EXPECT_FALSE(ComposeTestFileName(18446744073709551615ull));
 #ifndef _WIN32
-  // A component too long is refused whatever the length of the whole.
-  ResetSession(L"/" + std::wstring(kNameBytes + 1, L'd'));
-  EXPECT_FALSE(TestFileNamesFit());
-  EXPECT_FALSE(ComposeTestFileName(1));
+  // A directory's own name is its file system's to judge: a folder of 86 Chinese characters on
+  // a FAT or exFAT medium takes 258 bytes.
+  ResetSession(L"/media/usb/" + Times(86, L"盘"));
+  EXPECT_TRUE(TestFileNamesFit());
 #endif
   ResetSession();
 }

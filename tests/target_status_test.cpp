@@ -218,9 +218,8 @@ TEST_F(TargetStatusTest, FollowsTheDirectoryAtEveryCall) {
 
 // A target is refused only where the name of its largest test file, "/18446744073709551615.kst"
 // and the terminator (26 of the limit) behind it, would pass the system's limits: on Linux 4096
-// bytes in all and 255 in a component, whatever the characters; on Windows 260 UTF-16
-// characters. The longest target that is offered holds a run, and its messages quote the names
-// whole.
+// bytes, whatever the characters; on Windows 260 UTF-16 characters. The longest target that is
+// offered holds a run, and its messages quote the names whole.
 TEST_F(TargetStatusTest, ATargetIsRefusedOnlyWhereItsTestFileNamesWouldPassTheSystemsLimits) {
 #ifdef _WIN32
   const size_t longest = kPathChars - 26;

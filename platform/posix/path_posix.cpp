@@ -5,12 +5,6 @@
 
 bool PathFits(const wchar_t* path) {
   const std::string bytes = Utf8FromWide(path);
-  if (bytes.size() >= kPathBytes) return false;
-  size_t componentStart = 0;
-  for (size_t i = 0; i <= bytes.size(); ++i) {
-    if (i < bytes.size() && bytes[i] != '/') continue;
-    if (i - componentStart > kNameBytes) return false;
-    componentStart = i + 1;
-  }
-  return true;
+  const size_t nameStart = bytes.rfind('/') + 1;  // 0 where there is no separator
+  return bytes.size() < kPathBytes && bytes.size() - nameStart <= kNameBytes;
 }
