@@ -1,6 +1,5 @@
 #include "cli/cli_run.h"
 
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -15,6 +14,7 @@
 #include "cli/outcome.h"
 #include "cli/result_file.h"
 #include "cli/several_media.h"
+#include "cli/stop_signals.h"
 #include "engine/run_driver.h"
 #include "engine/session.h"
 #include "platform/console.h"
@@ -36,28 +36,17 @@ using std::chrono::seconds;
 constexpr TextPair kAwakeUnknownNote = {L"注意: 无法阻止系统在测试期间休眠, 测试仍将继续\n",
                                         L"注意: 無法阻止系統在測試期間休眠, 測試仍將繼續\n"};
 
-// A stop asked for by a signal; kept apart from the worker's flag, which preparing the run clears.
-std::atomic<bool> stopSignalled{false};
-
-void OnStopSignal() {
-  stopSignalled = true;
-  RequestStop();
-}
-
 // Runs the test that DecideStart stored, showing it once a second (as marked lines with
-// `progressLines`), and returns its end. Ctrl-C and SIGTERM ask the worker to stop while it runs.
+// `progressLines`), and returns its end. A stop signal asks the worker to stop while it runs.
 RunEnd RunWithLiveProgress(HumanOutput& output, bool progressLines) {
   RunController run;
   EndOfRunSignal ended;
-  // From before the worker starts, so that no signal ends the program while it writes.
-  HandleStopSignals(OnStopSignal);
   if (run.Start(&ended)) {
-    if (stopSignalled) RequestStop();  // a signal while the run was being prepared
+    if (StopSignalled()) RequestStop();  // a signal before the run was prepared
     if (!run.KeepsAwake()) output.Print(PickText(kAwakeUnknownNote));
     LiveProgress live(output, progressLines);
     while (!ended.WaitFor(seconds(1))) live.Show(run.View());
   }
-  RestoreStopSignals();
   output.EndLine();
   return run.Finish();
 }
@@ -81,6 +70,7 @@ int Conclude(const CliOptions& options, const RunResult& result) {
 }  // namespace
 
 int RunCli(int argc, const char* const argv[]) {
+  CatchStopSignals();
   PrepareOutputStreams();
   CliOptions options;
   std::string error;

@@ -1,7 +1,6 @@
 #include "cli/several_media.h"
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -11,12 +10,14 @@
 #include <thread>
 
 #include "cli/human_output.h"
+#include "cli/json_check.h"
 #include "cli/json_result.h"
 #include "cli/outcome.h"
 #include "cli/result_file.h"
+#include "cli/stop_signals.h"
+#include "engine/engine_error.h"
 #include "engine/session.h"
 #include "platform/child_program.h"
-#include "platform/console.h"
 #include "platform/error_text.h"
 #include "platform/text.h"
 #include "platform/volume.h"
@@ -26,9 +27,13 @@ namespace {
 constexpr TextPair kNoResultText = {L"此媒介的测试没有给出结果 (退出状态 %d)",
                                     L"此媒介的測試沒有給出結果 (退出狀態 %d)"};
 
-std::atomic<bool> stopSignalled{false};
-
-void OnStopSignal() { stopSignalled = true; }
+// The system's text for `code`, as this program prints it.
+std::string SystemErrorUtf8(unsigned code) {
+  wchar_t reason[kMessageChars];
+  SystemErrorText(code, reason, kMessageChars);
+  StripTrailingLineBreak(reason);
+  return Utf8FromWide(reason);
+}
 
 // One medium and the kestrum-cli that tests it.
 struct Medium {
@@ -91,9 +96,7 @@ void SeveralMedia::Start(Medium& medium) {
     return;
   }
   if (const unsigned code = medium.child.Start(program, arguments)) {
-    wchar_t reason[kMessageChars];
-    SystemErrorText(code, reason, kMessageChars);
-    medium.text = "kestrum-cli: cannot start '" + program + "': " + Utf8FromWide(reason) + "\n";
+    medium.text = "kestrum-cli: cannot start '" + program + "': " + SystemErrorUtf8(code) + "\n";
     return;
   }
   medium.started = true;
@@ -160,19 +163,12 @@ void SeveralMedia::Show(std::chrono::steady_clock::time_point* lastPlain) {
   for (const std::string& line : lines) output_.Print(WideFromUtf8(line + "\n"));
 }
 
-// The results as one JSON array, in the order given; a run that left none stands as an error.
+// The results as one JSON array, in the order given.
 std::string SeveralMedia::ResultArray() {
   std::string array = "[\n";
   for (const Medium& medium : media_) {
-    std::string json = medium.json;
-    if (json.find('{') == std::string::npos) {
-      wchar_t text[kMessageChars];
-      FormatText(text, kMessageChars, PickText(kNoResultText), medium.status);
-      json = ResultJson({Outcome::kError, WideFromUtf8(medium.directory), 0, TestProgress(), text,
-                         nullptr, std::nullopt});
-    }
-    while (!json.empty() && json.back() == '\n') json.pop_back();
-    array += json + (&medium == &media_.back() ? "\n" : ",\n");
+    array += MediumResultJson(medium.directory, medium.json, medium.status) +
+             (&medium == &media_.back() ? "\n" : ",\n");
   }
   return array + "]\n";
 }
@@ -185,12 +181,13 @@ int SeveralMedia::Run() {
                  shared->first.c_str(), shared->second.c_str());
     return kExitRefused;
   }
-  // Ctrl-C reaches the runs from the terminal; a stop asked of this program only is passed on.
-  HandleStopSignals(OnStopSignal);
   for (const std::string& directory : options_.directories) {
     media_.emplace_back().directory = directory;
     Start(media_.back());
   }
+  // The terminal's Ctrl-C reaches the runs itself; any other stop is passed on, and so is one
+  // that came while they were being started, which those started after it never got.
+  const bool stoppedWhileStarting = StopSignalled();
   auto lastPlain = std::chrono::steady_clock::now();
   bool stopPassedOn = false;
   for (;;) {
@@ -201,7 +198,7 @@ int SeveralMedia::Run() {
         break;
       }
     }
-    if (stopSignalled && !stopPassedOn) {
+    if ((stoppedWhileStarting || StopToPassOn()) && !stopPassedOn) {
       for (Medium& medium : media_) medium.child.RequestStop();
       stopPassedOn = true;
     }
@@ -210,10 +207,15 @@ int SeveralMedia::Run() {
   for (std::thread& reader : readers_) reader.join();
   std::vector<int> statuses;
   for (Medium& medium : media_) {
-    if (medium.started) medium.status = medium.child.Wait();
+    if (medium.started) {
+      if (const unsigned code = medium.child.Wait(&medium.status)) {
+        medium.status = kExitError;
+        medium.text += "kestrum-cli: cannot learn how the run on '" + medium.directory +
+                       "' ended: " + SystemErrorUtf8(code) + "\n";
+      }
+    }
     statuses.push_back(medium.status);
   }
-  RestoreStopSignals();
   Show(&lastPlain);
 
   for (const Medium& medium : media_) {
@@ -242,3 +244,12 @@ int WorstExitStatus(const std::vector<int>& statuses) {
 }
 
 int RunSeveralMedia(const CliOptions& options) { return SeveralMedia(options).Run(); }
+
+std::string MediumResultJson(const std::string& directory, const std::string& json, int status) {
+  if (IsJsonObject(json)) return json.substr(0, json.find_last_not_of(" \t\r\n") + 1);
+  wchar_t text[kMessageChars];
+  FormatText(text, kMessageChars, PickText(kNoResultText), status);
+  const std::string result = ResultJson(
+      {Outcome::kError, WideFromUtf8(directory), 0, TestProgress(), text, nullptr, std::nullopt});
+  return result.substr(0, result.find_last_not_of('\n') + 1);
+}

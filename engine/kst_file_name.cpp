@@ -9,14 +9,23 @@ const wchar_t* TestFileSeparator() {
   return !path.empty() && path.back() == kPathSeparator ? L"" : kPathSeparatorText;
 }
 
+namespace {
+
+// Composes the name of test file `number` into `name` of kFileNameChars. Returns true when the
+// whole name fit and the system takes it.
+bool ComposeName(wchar_t* name, unsigned long long number) {
+  return FormatText(name, kFileNameChars, L"%ls%ls%llu.kst", TestSession.targetPath->c_str(),
+                    TestFileSeparator(), number) &&
+         PathFits(name);
+}
+
+}  // namespace
+
 bool TestFileNamesFit() {
   wchar_t longest[kFileNameChars];
-  return FormatText(longest, kFileNameChars, L"%ls%ls%llu.kst", TestSession.targetPath->c_str(),
-                    TestFileSeparator(), ~0ull);
+  return ComposeName(longest, ~0ull);
 }
 
 bool ComposeTestFileName(uint64_t number) {
-  return FormatText(TestSession.fileName, kFileNameChars, L"%ls%ls%llu.kst",
-                    TestSession.targetPath->c_str(), TestFileSeparator(),
-                    static_cast<unsigned long long>(number));
+  return ComposeName(TestSession.fileName, static_cast<unsigned long long>(number));
 }

@@ -16,6 +16,7 @@
 #include "engine/run_map.h"
 #include "engine/space.h"
 #include "engine/units.h"
+#include "platform/path.h"
 #include "platform/text.h"
 
 // The first differing 64-bit word of a verify pass.
@@ -70,8 +71,10 @@ struct TestProgress {
   int64_t WriteSpeedStartTime() const { return writeStartTime + writeSampleTicks; }
 };
 
-inline constexpr size_t kFileNameChars = 260;
-inline constexpr size_t kMessageChars = 1000;
+// A test file's name: as long as the longest name the system takes.
+inline constexpr size_t kFileNameChars = kPathChars;
+// A message: its text, with room for the name of a test file that it quotes.
+inline constexpr size_t kMessageChars = 1000 + kFileNameChars;
 inline constexpr size_t kWarningChars = 200;
 
 // An error with the text the user reads.

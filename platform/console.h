@@ -1,6 +1,6 @@
 // The terminal a front end runs in: whether an output stream is a terminal, how text reaches
 // it, and the signals by which the user or the system asks a running program to stop (Ctrl-C,
-// SIGTERM; on Windows Ctrl-C, Ctrl-Break and closing the console). Main thread.
+// SIGTERM, a closed pipe; on Windows Ctrl-C, Ctrl-Break and closing the console). Main thread.
 #pragma once
 
 enum class OutputStream { kStandardOutput, kStandardError };
@@ -13,9 +13,11 @@ bool IsTerminal(OutputStream stream);
 // terminal sequences.
 void PrepareOutputStreams();
 
-// While installed, SIGINT and SIGTERM (Windows: the console's Ctrl-C, Ctrl-Break and close
-// events) call `handler` instead of ending the program. The handler runs in signal context, on
-// Windows on a thread of its own: it may only store to lock-free atomics.
-void HandleStopSignals(void (*handler)());
-// Puts the system's own handling back.
-void RestoreStopSignals();
+// From now to the end of the program, SIGINT, SIGTERM and SIGPIPE (a reader of its output that
+// went away) call `handler` instead of ending it; on Windows the console's Ctrl-C, Ctrl-Break
+// and close events do. `fromTerminal`: the terminal sent it, to every program of its job (on
+// POSIX a Ctrl-C, SIGINT from the kernel; on Windows every console event, which reaches every
+// program of the console). SIGINT and SIGTERM are unblocked: a ChildProgram starts with them
+// blocked, so that a stop that came before this call is handled now. The handler runs in signal
+// context, on Windows on a thread of its own: it may only store to lock-free atomics.
+void HandleStopSignals(void (*handler)(bool fromTerminal));

@@ -17,7 +17,17 @@
 #include "resources/version.h"
 #include "tests/support/child_process.h"
 #include "tests/support/cli_json.h"
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+// After windows.h.
+#include <tlhelp32.h>
+#else
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "tests/support/dbus_mocks.h"
 #endif
 #include "tests/support/pattern_files.h"
@@ -680,6 +690,230 @@ TEST_F(Cli, AnInterruptStopsTheRunOnEveryMedium) {
     EXPECT_LT(medium["writtenMB"].get<uint64_t>(), 4000u);
   }
   EXPECT_NE(result.err.find("测试已停止, 结果不完整"), std::string::npos) << result.err;
+}
+#endif
+
+#ifndef _WIN32
+namespace {
+
+// The processes that `parent` started, as the kernel lists them.
+std::vector<pid_t> ChildrenOf(pid_t parent) {
+  const std::string task = std::to_string(parent);
+  std::ifstream list("/proc/" + task + "/task/" + task + "/children");
+  std::vector<pid_t> children;
+  for (pid_t pid; list >> pid;) children.push_back(pid);
+  return children;
+}
+
+// The exit statuses of `processes`, orphans that come to this process (a subreaper) once their
+// parent is gone: 128 + the signal that ended one, or -1 for one that has not ended by
+// `deadline`. Meanwhile what arrives on `pipes` is read and dropped.
+std::vector<int> WaitForOrphans(const std::vector<pid_t>& processes, const std::vector<int>& pipes,
+                                std::chrono::steady_clock::time_point deadline) {
+  std::vector<int> statuses(processes.size(), -1);
+  for (size_t left = processes.size(); left > 0 && std::chrono::steady_clock::now() < deadline;) {
+    char buffer[65536];
+    for (int pipe : pipes) {
+      while (read(pipe, buffer, sizeof buffer) > 0) {
+      }
+    }
+    for (size_t i = 0; i < processes.size(); ++i) {
+      int raw = 0;
+      if (statuses[i] != -1 || waitpid(processes[i], &raw, WNOHANG) != processes[i]) continue;
+      statuses[i] = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+      --left;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return statuses;
+}
+
+// Opens for reading every pipe that `process` holds, so that each keeps a reader once the
+// process is gone. Returns the descriptors, which do not block.
+std::vector<int> HoldPipesOf(pid_t process) {
+  std::vector<int> held;
+  for (const auto& entry :
+       std::filesystem::directory_iterator("/proc/" + std::to_string(process) + "/fd")) {
+    std::error_code error;
+    if (std::filesystem::read_symlink(entry.path(), error).string().rfind("pipe:", 0) != 0)
+      continue;
+    const int fd = open(entry.path().c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd >= 0) held.push_back(fd);
+  }
+  return held;
+}
+
+// Every test file in `directory` holds whole MBytes; returns how many in all.
+uint64_t WholeMBytesIn(const std::string& directory) {
+  uint64_t totalMB = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(directory)) {
+    EXPECT_EQ(entry.file_size() % MB, 0u) << entry.path();
+    totalMB += entry.file_size() / MB;
+  }
+  return totalMB;
+}
+
+}  // namespace
+
+// The kestrum-cli of several media killed outright (SIGKILL: the OOM killer, `timeout -s KILL`)
+// takes its runs with it: each stops as on SIGTERM, within seconds, its test files whole. Their
+// output keeps a reader here, so that nothing but their tie to it tells them it is gone.
+TEST_F(Cli, KilledOutrightTheProgramOfSeveralMediaStopsEveryRun) {
+  if (std::string why = WhyNoMemoryFileSystem(); !why.empty()) GTEST_SKIP() << why;
+  ScratchDir memory(kMemoryFileSystem);
+  // Orphans come to this process, which can then learn how they ended.
+  ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+  std::vector<int> statuses;
+  std::chrono::steady_clock::duration took{};
+  const ChildResult result = RunChild(
+      KESTRUM_CLI, {"--size", "4000", dir.path(), memory.path()}, false, [&](ChildId parent) {
+        WaitUntilWriting(dir);
+        WaitUntilWriting(memory);
+        const std::vector<pid_t> runs = ChildrenOf(parent);
+        const std::vector<int> held = HoldPipesOf(parent);
+        KillChild(parent);
+        const auto killed = std::chrono::steady_clock::now();
+        statuses = WaitForOrphans(runs, held, killed + std::chrono::minutes(1));
+        took = std::chrono::steady_clock::now() - killed;
+        for (int fd : held) close(fd);
+      });
+  prctl(PR_SET_CHILD_SUBREAPER, 0);
+  EXPECT_EQ(result.status, 128 + SIGKILL);
+  EXPECT_EQ(statuses, (std::vector<int>{130, 130}));  // stopped, as by SIGTERM
+  EXPECT_LT(took, std::chrono::seconds(10));
+  for (const ScratchDir* d : {&dir, &memory}) {
+    const uint64_t totalMB = WholeMBytesIn(d->path());
+    EXPECT_GT(totalMB, 0u) << d->path();
+    EXPECT_LT(totalMB, 4000u) << d->path();
+  }
+}
+
+// A stop that comes while a run writes its result no longer kills it: the result is whole, as
+// the run on one of several media hands it to the kestrum-cli that started it.
+TEST_F(Cli, AStopWhileTheResultIsWrittenLeavesItWhole) {
+  // Standard output a pipe already full, so that the result waits to be written until this
+  // process reads it.
+  int out[2], err[2];
+  ASSERT_EQ(pipe2(out, O_CLOEXEC), 0);
+  ASSERT_EQ(pipe2(err, O_CLOEXEC), 0);
+  fcntl(out[1], F_SETPIPE_SZ, 4096);
+  ASSERT_EQ(fcntl(out[1], F_SETFL, O_NONBLOCK), 0);
+  std::string filler;
+  for (char block[512] = {}; write(out[1], block, sizeof block) > 0;) filler.append(512, '\0');
+  ASSERT_EQ(fcntl(out[1], F_SETFL, 0), 0);
+  std::string program = KESTRUM_CLI, size = "--size", two = "2", json = "--json", dash = "-";
+  char* argv[] = {program.data(), size.data(), two.data(),
+                  json.data(),    dash.data(), const_cast<char*>(dir.path().c_str()),
+                  nullptr};
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    dup2(out[1], STDOUT_FILENO);
+    dup2(err[1], STDERR_FILENO);
+    execv(argv[0], argv);
+    _exit(127);
+  }
+  close(out[1]);
+  close(err[1]);
+  // The version line ends the text: the result comes next.
+  std::string text;
+  char buffer[4096];
+  for (ssize_t got; !Contains(text, "Kestrum  V" KESTRUM_VERSION "\n") &&
+                    (got = read(err[0], buffer, sizeof buffer)) > 0;) {
+    text.append(buffer, static_cast<size_t>(got));
+  }
+  kill(child, SIGTERM);
+  std::string output;
+  for (ssize_t got; (got = read(out[0], buffer, sizeof buffer)) > 0;) {
+    output.append(buffer, static_cast<size_t>(got));
+  }
+  close(out[0]);
+  close(err[0]);
+  int raw = 0;
+  ASSERT_EQ(waitpid(child, &raw, 0), child);
+  EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << raw << text;
+  ASSERT_EQ(output.substr(0, filler.size()), filler);
+  const nlohmann::json r = nlohmann::json::parse(output.substr(filler.size()), nullptr, false);
+  ASSERT_FALSE(r.is_discarded()) << output.substr(filler.size());
+  EXPECT_EQ(r["outcome"], "completed");
+}
+
+// A kestrum-cli started with SIGCHLD ignored (a parent may leave it so) still learns how each of
+// its runs ended, instead of taking every one for clean.
+TEST_F(Cli, SeveralMediaEndAsTheirRunsDoWhereSigchldWasIgnored) {
+  if (std::string why = WhyNoMemoryFileSystem(); !why.empty()) GTEST_SKIP() << why;
+  ScratchDir memory(kMemoryFileSystem);
+  // Nothing to verify on either: both are refused.
+  const ChildResult result =
+      RunChild("/usr/bin/env", {"--ignore-signal=CHLD", KESTRUM_CLI, "--verify-only", "--json", "-",
+                                dir.path(), memory.path()});
+  EXPECT_EQ(result.status, 3) << result.err;
+  const nlohmann::json r = nlohmann::json::parse(result.out);
+  ASSERT_EQ(r.size(), 2u);
+  for (const nlohmann::json& medium : r) EXPECT_EQ(medium["outcome"], "refused");
+}
+#endif
+
+#ifdef _WIN32
+namespace {
+
+// The processes that `parent` started and that still run.
+std::vector<DWORD> ChildrenOf(DWORD parent) {
+  std::vector<DWORD> children;
+  const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  if (snapshot == INVALID_HANDLE_VALUE) return children;
+  PROCESSENTRY32W entry = {};
+  entry.dwSize = sizeof entry;
+  for (BOOL more = Process32FirstW(snapshot, &entry); more;
+       more = Process32NextW(snapshot, &entry)) {
+    if (entry.th32ParentProcessID == parent) children.push_back(entry.th32ProcessID);
+  }
+  CloseHandle(snapshot);
+  return children;
+}
+
+}  // namespace
+
+// The kestrum-cli of several media killed outright (TerminateProcess, as the task manager does)
+// takes its runs with it: the system ends them, within seconds.
+TEST_F(Cli, KilledOutrightTheProgramOfSeveralMediaEndsEveryRun) {
+  ScratchDir other(Utf8FromWide(std::filesystem::temp_directory_path().wstring().c_str()));
+  uint64_t here = 0, there = 0;
+  ASSERT_TRUE(QueryVolumeIdentity(dir.widePath().c_str(), &here));
+  ASSERT_TRUE(QueryVolumeIdentity(other.widePath().c_str(), &there));
+  if (here == there) GTEST_SKIP() << "the temporary directory lies on the scratch volume";
+  DWORD waited = WAIT_FAILED;
+  size_t runs = 0;
+  RunChild(KESTRUM_CLI, {"--size", "4000", dir.path(), other.path()}, false, [&](ChildId parent) {
+    WaitUntilWriting(dir);
+    WaitUntilWriting(other);
+    std::vector<HANDLE> children;
+    for (DWORD child : ChildrenOf(parent)) {
+      if (HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, child)) children.push_back(process);
+    }
+    runs = children.size();
+    KillChild(parent);
+    if (!children.empty()) {
+      waited =
+          WaitForMultipleObjects(static_cast<DWORD>(children.size()), children.data(), TRUE, 10000);
+    }
+    for (HANDLE child : children) CloseHandle(child);
+  });
+  EXPECT_EQ(runs, 2u);
+  EXPECT_LT(waited, WAIT_OBJECT_0 + runs) << "the runs went on";
+  // Writing has ended: the test files no longer grow.
+  const auto written = [&] {
+    uint64_t bytes = 0;
+    for (const ScratchDir* d : {&dir, &other}) {
+      for (const auto& entry : std::filesystem::directory_iterator(FsPath(d->path()))) {
+        bytes += entry.file_size();
+      }
+    }
+    return bytes;
+  };
+  const uint64_t before = written();
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  EXPECT_EQ(written(), before);
 }
 #endif
 

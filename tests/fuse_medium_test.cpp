@@ -246,6 +246,24 @@ TEST_P(KernelFileSystemMedium, AMediumThatWrapsAroundNeverPasses) {
   EXPECT_FALSE(Contains(run.text, "没有发现错误")) << run.text;
 }
 
+// FAT and exFAT hold names of 255 UTF-16 characters: a folder of 86 Chinese characters takes 258
+// bytes there, more than a Linux file system's own names may, and is tested like any other.
+TEST(FakeMediumCli, AFolderWhoseNameOnlyExfatHoldsIsTested) {
+  if (std::string why = FakeMedium::WhyUnavailable(FileSystem::kExfat); !why.empty()) {
+    GTEST_SKIP() << why;
+  }
+  FakeMedium medium;
+  ASSERT_TRUE(medium.Attach({.claimedMB = 32, .fileSystem = FileSystem::kExfat}));
+  std::string name;
+  for (int i = 0; i < 86; ++i) name += "盘";
+  const std::string folder = PathIn(medium.root(), name);
+  ASSERT_TRUE(std::filesystem::create_directory(folder));
+  const CliJsonRun run = RunCliWithJson(KESTRUM_CLI, folder, {"--size", "2"});
+  EXPECT_EQ(run.status, kExitNoError) << run.text;
+  EXPECT_EQ(run.result["outcome"], "completed");
+  EXPECT_EQ(std::filesystem::file_size(PathIn(folder, "1.kst")), 2u << 20);
+}
+
 // Unreadable data makes the medium damaged: kestrum-cli checks everything else, exits 1, and its
 // JSON result counts the unreadable sectors, names the first and gives the read error's facts.
 // A sound medium and a fake tested by one command, at the same time: each has its own result, in

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
 
 #include "engine/session.h"
+#include "platform/path.h"
 #include "platform/text.h"
 #include "platform/volume.h"
 #include "resources/resource_ids.h"
@@ -39,6 +41,26 @@ void StandInVolumeWith7629MBFree() {
 void OneGibibyteAndFiveMebibytes(const ScratchDir& d) {
   MakeSparseFile(d.File("1.kst"), 1024 * MB);
   MakeSparseFile(d.File("2.kst"), 5 * MB);
+}
+
+// Makes a directory inside `path` whose own path has `length` bytes of UTF-8 (on Windows,
+// UTF-16 characters): each further component holds `unit` as often as a name's 255 allow, and
+// 'd' makes up the rest. Returns its path.
+std::string MakeDirectoryOfLength(std::string path, size_t length, const std::string& unit) {
+  const auto size = [](const std::string& text) {
+    return kWideTextIsUtf16 ? WideFromUtf8(text).size() : text.size();
+  };
+  constexpr size_t kNameLength = 255;
+  while (size(path) < length) {
+    size_t room = std::min(kNameLength, length - size(path) - 1);
+    if (length - size(path) - 1 - room == 1) --room;  // a lone separator would be left
+    std::string component;
+    while (size(component + unit) <= room) component += unit;
+    component.append(room - size(component), 'd');
+    path = PathIn(path, component);
+    EXPECT_TRUE(std::filesystem::create_directory(FsPath(path))) << path;
+  }
+  return path;
 }
 
 class TargetStatusTest : public testing::Test {
@@ -194,18 +216,50 @@ TEST_F(TargetStatusTest, FollowsTheDirectoryAtEveryCall) {
   EXPECT_TRUE(dialog.controls[IDC_REFRESH].enabled);
 }
 
-TEST_F(TargetStatusTest, ATargetWhoseTestFileNamesWouldNotFitOffersNoTest) {
-  ScratchDir dir;
-  // Long enough that "/18446744073709551615.kst" would not fit behind it.
-  const std::string target = dir.File(std::string(240 - dir.path().size(), 'd'));
-  std::filesystem::create_directory(FsPath(target));
-  ResetSession(WideFromUtf8(target));
-  MemoryDialog dialog;
-  RefreshTargetStatus(dialog);
-  EXPECT_EQ(dialog.controls[IDC_FILE_STATUS].text, L"路径太长, 请选择较短的路径");
-  EXPECT_FALSE(dialog.controls[IDC_WRITE_VERIFY].enabled);
-  EXPECT_FALSE(dialog.controls[IDC_VERIFY].enabled);
-  EXPECT_TRUE(dialog.controls[IDC_REFRESH].enabled);
+// A target is refused only where the name of its largest test file, "/18446744073709551615.kst"
+// and the terminator (26 of the limit) behind it, would pass the system's limits: on Linux 4096
+// bytes, whatever the characters; on Windows 260 UTF-16 characters. The longest target that is
+// offered holds a run, and its messages quote the names whole.
+TEST_F(TargetStatusTest, ATargetIsRefusedOnlyWhereItsTestFileNamesWouldPassTheSystemsLimits) {
+#ifdef _WIN32
+  const size_t longest = kPathChars - 26;
+  const char* const units[] = {"d"};
+#else
+  const size_t longest = kPathBytes - 26;
+  const char* const units[] = {"d", "盘", "\U0001F4BE"};
+#endif
+  for (const char* unit : units) {
+    for (size_t length : {longest, longest + 1}) {
+      SCOPED_TRACE(std::string(unit) + " " + std::to_string(length));
+      ScratchDir dir;
+      const std::string target = MakeDirectoryOfLength(dir.path(), length, unit);
+      ResetSession(WideFromUtf8(target));
+      MemoryDialog dialog;
+      const TargetStatus status = RefreshTargetStatus(dialog);
+      if (length > longest) {
+        EXPECT_EQ(status.state, TargetState::kPathTooLong);
+        EXPECT_EQ(dialog.controls[IDC_FILE_STATUS].text, L"路径太长, 请选择较短的路径");
+        EXPECT_FALSE(dialog.controls[IDC_WRITE_VERIFY].enabled);
+        EXPECT_FALSE(dialog.controls[IDC_VERIFY].enabled);
+        EXPECT_TRUE(dialog.controls[IDC_REFRESH].enabled);
+        continue;
+      }
+      EXPECT_EQ(status.state, TargetState::kNoTestFiles);
+      EXPECT_TRUE(dialog.controls[IDC_WRITE_VERIFY].enabled);
+      const RunOutcome written = RunWithWorker({.sizeMB = 1});
+      EXPECT_EQ(written.exitCode, 0u) << written.errorText.value_or(L"");
+      const std::string first = PathIn(target, "1.kst");
+      ASSERT_EQ(FileSize(first), MB);
+      // A file that is no whole number of MByte: the error names it, whole.
+      std::filesystem::resize_file(FsPath(first), MB + 512);
+      const RunOutcome verified = RunWithWorker({.doWrite = false, .sizeMB = 2});
+      ASSERT_TRUE(verified.error);
+      EXPECT_EQ(verified.error->kind, RunErrorKind::kSize);
+      EXPECT_NE(verified.errorText.value_or(L"").find(L"'" + WideFromUtf8(first) + L"'"),
+                std::wstring::npos)
+          << verified.errorText.value_or(L"");
+    }
+  }
 }
 
 TEST_F(TargetStatusTest, BlanksNonAsciiAndCharactersOutsideTheBasicPlaneInThePathAreTheirOwn) {

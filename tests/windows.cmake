@@ -39,7 +39,10 @@ endforeach()
 # one test at a time.
 kestrum_test(full_volume_win32_test io RESOURCE_LOCK small_volume)
 
-# kestrum-cli.exe started as a Windows program.
+# kestrum-cli.exe's parts, and kestrum-cli.exe started as a Windows program.
+kestrum_test(several_media_test unit)
+target_link_libraries(several_media_test PRIVATE kestrum_cli)
+target_include_directories(several_media_test PRIVATE ${CMAKE_BINARY_DIR}/json-headers)
 kestrum_test(cli_test io)
 target_include_directories(cli_test PRIVATE ${CMAKE_BINARY_DIR}/json-headers)
 target_compile_definitions(cli_test PRIVATE

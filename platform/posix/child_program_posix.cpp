@@ -1,11 +1,16 @@
+// Children on Linux: fork, then in the child only what is safe between fork and exec in a
+// process with other threads (no allocation, no lock): the signal mask, the tie to the parent,
+// the standard streams, execve. An exec that fails sends its errno back through a pipe that
+// the exec closes.
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
+#include <initializer_list>
 
 #include "platform/child_program.h"
 
@@ -18,11 +23,61 @@ void CloseIfOpen(intptr_t* fd) {
   *fd = -1;
 }
 
+// A close-on-exec pipe, so that no other child inherits it and keeps it open; whatever end was
+// not taken is closed when it goes.
+struct Pipe {
+  intptr_t ends[2] = {-1, -1};  // read, write
+
+  ~Pipe() {
+    for (intptr_t& end : ends) CloseIfOpen(&end);
+  }
+  unsigned Open() {
+    int made[2];
+    if (pipe2(made, O_CLOEXEC) != 0) return errno;
+    ends[0] = made[0];
+    ends[1] = made[1];
+    return 0;
+  }
+  int End(int i) const { return static_cast<int>(ends[i]); }
+  intptr_t Take(int i) {
+    const intptr_t end = ends[i];
+    ends[i] = -1;
+    return end;
+  }
+};
+
+// In the child: sends `code` to the parent through `report` and ends.
+[[noreturn]] void FailInChild(int report, int code) {
+  (void)write(report, &code, sizeof code);
+  _exit(127);
+}
+
+// In the child, between fork and exec.
+[[noreturn]] void BecomeChild(const char* program, char* const argv[], int output, int error,
+                              int report, pid_t parent) {
+  sigset_t stops;
+  sigemptyset(&stops);
+  sigaddset(&stops, SIGINT);
+  sigaddset(&stops, SIGTERM);
+  if (sigprocmask(SIG_SETMASK, &stops, nullptr) != 0) FailInChild(report, errno);
+  if (prctl(PR_SET_PDEATHSIG, SIGTERM) != 0) FailInChild(report, errno);
+  // The parent may have ended before the tie was made: then nothing would ever stop this one.
+  if (getppid() != parent) _exit(128 + SIGTERM);
+  const int input = open("/dev/null", O_RDONLY | O_CLOEXEC);  // its copy as 0 stays open
+  if (input < 0 || dup2(input, STDIN_FILENO) < 0 || dup2(output, STDOUT_FILENO) < 0 ||
+      dup2(error, STDERR_FILENO) < 0) {
+    FailInChild(report, errno);
+  }
+  execve(program, argv, environ);
+  FailInChild(report, errno);
+}
+
 }  // namespace
 
 ChildProgram::~ChildProgram() {
   for (intptr_t& pipe : pipes_) CloseIfOpen(&pipe);
-  if (process_ >= 0 && !waited_) Wait();
+  int ignored;  // nobody asked how it ended: it is only reaped
+  if (process_ >= 0 && !waited_) (void)Wait(&ignored);
 }
 
 unsigned ChildProgram::Start(const std::string& program,
@@ -31,33 +86,36 @@ unsigned ChildProgram::Start(const std::string& program,
   for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
   argv.push_back(nullptr);
 
-  // Close-on-exec, so that no other child inherits this one's pipes and keeps them open.
-  int output[2], error[2];
-  if (pipe2(output, O_CLOEXEC) != 0) return errno;
-  if (pipe2(error, O_CLOEXEC) != 0) {
-    const unsigned code = errno;
-    close(output[0]);
-    close(output[1]);
-    return code;
+  struct sigaction defaultAction {};
+  defaultAction.sa_handler = SIG_DFL;
+  sigemptyset(&defaultAction.sa_mask);
+  if (sigaction(SIGCHLD, &defaultAction, nullptr) != 0) return errno;
+
+  // The child's ends of output and error become its standard streams, which it keeps; that of
+  // report closes with its exec.
+  Pipe output, error, report;
+  for (Pipe* pipe : {&output, &error, &report}) {
+    if (const unsigned code = pipe->Open()) return code;
   }
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
-  posix_spawn_file_actions_adddup2(&actions, error[1], STDERR_FILENO);
-  pid_t child = -1;
-  const int code = posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  close(output[1]);
-  close(error[1]);
-  if (code != 0) {
-    close(output[0]);
-    close(error[0]);
-    return static_cast<unsigned>(code);
+  const pid_t parent = getpid();
+  const pid_t child = fork();
+  if (child == 0) {
+    BecomeChild(program.c_str(), argv.data(), output.End(1), error.End(1), report.End(1), parent);
+  }
+  if (child < 0) return errno;
+  for (Pipe* pipe : {&output, &error, &report}) CloseIfOpen(&pipe->ends[1]);
+  int failure = 0;
+  ssize_t got;
+  while ((got = read(report.End(0), &failure, sizeof failure)) < 0 && errno == EINTR) {
+  }
+  if (got == static_cast<ssize_t>(sizeof failure)) {
+    while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+    }
+    return static_cast<unsigned>(failure);
   }
   process_ = child;
-  pipes_[0] = output[0];
-  pipes_[1] = error[0];
+  pipes_[0] = output.Take(0);
+  pipes_[1] = error.Take(0);
   return 0;
 }
 
@@ -76,12 +134,16 @@ void ChildProgram::RequestStop() {
   if (process_ >= 0 && !waited_) kill(static_cast<pid_t>(process_), SIGTERM);
 }
 
-int ChildProgram::Wait() {
-  int status = 0;
-  while (waitpid(static_cast<pid_t>(process_), &status, 0) < 0 && errno == EINTR) {
+unsigned ChildProgram::Wait(int* status) {
+  int raw = 0;
+  pid_t ended;
+  while ((ended = waitpid(static_cast<pid_t>(process_), &raw, 0)) < 0 && errno == EINTR) {
   }
+  const unsigned code = ended < 0 ? errno : 0;
   waited_ = true;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  if (code != 0) return code;
+  *status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+  return 0;
 }
 
 std::string OwnProgramPath() {

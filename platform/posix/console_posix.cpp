@@ -7,19 +7,12 @@
 
 namespace {
 
-std::atomic<void (*)()> stopHandler{nullptr};
+std::atomic<void (*)(bool)> stopHandler{nullptr};
 
-void OnSignal(int) {
-  if (void (*handler)() = stopHandler.load()) handler();
-}
-
-void SetAction(void (*action)(int)) {
-  struct sigaction handling {};
-  handling.sa_handler = action;
-  sigemptyset(&handling.sa_mask);
-  handling.sa_flags = SA_RESTART;
-  sigaction(SIGINT, &handling, nullptr);
-  sigaction(SIGTERM, &handling, nullptr);
+// The terminal's line discipline signals its foreground job as the kernel (SI_KERNEL); a
+// process's kill() or a closed pipe does not.
+void OnSignal(int, siginfo_t* info, void*) {
+  if (void (*handler)(bool) = stopHandler.load()) handler(info->si_code == SI_KERNEL);
 }
 
 }  // namespace
@@ -30,12 +23,17 @@ bool IsTerminal(OutputStream stream) {
 
 void PrepareOutputStreams() {}  // bytes pass as written, and terminals take UTF-8
 
-void HandleStopSignals(void (*handler)()) {
+void HandleStopSignals(void (*handler)(bool fromTerminal)) {
   stopHandler = handler;
-  SetAction(OnSignal);
-}
-
-void RestoreStopSignals() {
-  SetAction(SIG_DFL);
-  stopHandler = nullptr;
+  struct sigaction handling {};
+  handling.sa_sigaction = OnSignal;
+  sigemptyset(&handling.sa_mask);
+  handling.sa_flags = SA_RESTART | SA_SIGINFO;
+  sigset_t stops;
+  sigemptyset(&stops);
+  for (int signal : {SIGINT, SIGTERM, SIGPIPE}) {
+    sigaction(signal, &handling, nullptr);
+    sigaddset(&stops, signal);
+  }
+  pthread_sigmask(SIG_UNBLOCK, &stops, nullptr);
 }

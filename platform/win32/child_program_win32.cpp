@@ -1,7 +1,9 @@
 // Children on Windows: CreateProcessW with the write ends of two anonymous pipes as its standard
 // output and standard error and NUL as its input. The handles are inheritable only for the
 // moment of the start, and this side's copies of the write ends are closed at once, so that a
-// read ends when the child does.
+// read ends when the child does. The child starts suspended and runs only once it is in its job,
+// whose one handle (never inherited) this process holds: when the process ends, however it ends,
+// the system closes that handle and ends the child.
 #include <windows.h>
 
 #include "platform/child_program.h"
@@ -17,14 +19,44 @@ void CloseIfOpen(intptr_t* handle) {
   *handle = -1;
 }
 
+// A job that ends every process in it when its last handle is closed; null on failure.
+HANDLE MakeJobThatEndsWithUs() {
+  HANDLE job = CreateJobObjectW(nullptr, nullptr);
+  if (job == nullptr) return nullptr;
+  JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits = {};
+  limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+  if (!SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limits, sizeof limits)) {
+    const DWORD error = GetLastError();
+    CloseHandle(job);
+    SetLastError(error);
+    return nullptr;
+  }
+  return job;
+}
+
+// Puts the suspended `child` into `job` and lets it run. Returns 0 or the error, the child then
+// ended.
+DWORD RunInJob(HANDLE job, const PROCESS_INFORMATION& child) {
+  DWORD error = 0;
+  if (!AssignProcessToJobObject(job, child.hProcess) ||
+      ResumeThread(child.hThread) == static_cast<DWORD>(-1)) {
+    error = GetLastError();
+    TerminateProcess(child.hProcess, 1);
+    WaitForSingleObject(child.hProcess, INFINITE);
+  }
+  return error;
+}
+
 }  // namespace
 
 ChildProgram::~ChildProgram() {
   for (intptr_t& pipe : pipes_) CloseIfOpen(&pipe);
   if (process_ != -1) {
-    if (!waited_) Wait();
+    int ignored;  // nobody asked how it ended
+    if (!waited_) (void)Wait(&ignored);
     CloseHandle(AsHandle(process_));
   }
+  CloseIfOpen(&job_);  // the child has ended: closing ends nothing more
 }
 
 unsigned ChildProgram::Start(const std::string& program,
@@ -34,6 +66,9 @@ unsigned ChildProgram::Start(const std::string& program,
   for (const std::string& argument : arguments) {
     commandLine += L" " + CommandLineArgument(WideFromUtf8(argument));
   }
+  const HANDLE job = MakeJobThatEndsWithUs();
+  if (job == nullptr) return GetLastError();
+  job_ = reinterpret_cast<intptr_t>(job);
   SECURITY_ATTRIBUTES inheritable = {sizeof inheritable, nullptr, TRUE};
   HANDLE reads[2] = {}, writes[2] = {};
   for (int i = 0; i < 2; ++i) {
@@ -55,18 +90,19 @@ unsigned ChildProgram::Start(const std::string& program,
   startup.hStdOutput = writes[0];
   startup.hStdError = writes[1];
   PROCESS_INFORMATION child = {};
-  const BOOL started = CreateProcessW(path.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0,
-                                      nullptr, nullptr, &startup, &child);
-  const DWORD error = started ? 0 : GetLastError();
+  const BOOL started = CreateProcessW(path.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
+                                      CREATE_SUSPENDED, nullptr, nullptr, &startup, &child);
+  const DWORD error = started ? RunInJob(job, child) : GetLastError();
   if (input != INVALID_HANDLE_VALUE) CloseHandle(input);
   CloseHandle(writes[0]);
   CloseHandle(writes[1]);
-  if (!started) {
+  if (started) CloseHandle(child.hThread);
+  if (error != 0) {
+    if (started) CloseHandle(child.hProcess);
     CloseHandle(reads[0]);
     CloseHandle(reads[1]);
     return error;
   }
-  CloseHandle(child.hThread);
   process_ = reinterpret_cast<intptr_t>(child.hProcess);
   pipes_[0] = reinterpret_cast<intptr_t>(reads[0]);
   pipes_[1] = reinterpret_cast<intptr_t>(reads[1]);
@@ -87,12 +123,15 @@ unsigned ChildProgram::Read(ChildStream stream, std::string* bytes) {
 
 void ChildProgram::RequestStop() {}
 
-int ChildProgram::Wait() {
-  WaitForSingleObject(AsHandle(process_), INFINITE);
-  DWORD status = 1;
-  GetExitCodeProcess(AsHandle(process_), &status);
+unsigned ChildProgram::Wait(int* status) {
   waited_ = true;
-  return static_cast<int>(status);
+  DWORD code;
+  if (WaitForSingleObject(AsHandle(process_), INFINITE) != WAIT_OBJECT_0 ||
+      !GetExitCodeProcess(AsHandle(process_), &code)) {
+    return GetLastError();
+  }
+  *status = static_cast<int>(code);
+  return 0;
 }
 
 std::string OwnProgramPath() {

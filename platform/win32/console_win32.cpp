@@ -9,7 +9,7 @@
 
 namespace {
 
-std::atomic<void (*)()> stopHandler{nullptr};
+std::atomic<void (*)(bool)> stopHandler{nullptr};
 
 // Once the handler of a close event returns, the system ends the process: the run gets this
 // long to close its file first (the system allows 5 s), unless the program ends sooner.
@@ -21,7 +21,7 @@ BOOL WINAPI OnConsoleEvent(DWORD event) {
     case CTRL_C_EVENT:
     case CTRL_BREAK_EVENT:
     case CTRL_CLOSE_EVENT:
-      if (void (*handler)() = stopHandler.load()) handler();
+      if (void (*handler)(bool) = stopHandler.load()) handler(true);  // to the whole console
       if (event == CTRL_CLOSE_EVENT) Sleep(kCloseGraceMilliseconds);
       return TRUE;
     default:
@@ -56,14 +56,9 @@ void PrepareOutputStreams() {
   }
 }
 
-void HandleStopSignals(void (*handler)()) {
+void HandleStopSignals(void (*handler)(bool fromTerminal)) {
   stopHandler = handler;
   // A process started in a group of its own inherits Ctrl-C switched off: switch it back on.
   SetConsoleCtrlHandler(nullptr, FALSE);
   SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
-}
-
-void RestoreStopSignals() {
-  SetConsoleCtrlHandler(OnConsoleEvent, FALSE);
-  stopHandler = nullptr;
 }

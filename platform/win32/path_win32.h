@@ -2,5 +2,11 @@
 // Included through platform/path.h.
 #pragma once
 
+#include <cstddef>
+
 inline constexpr wchar_t kPathSeparator = L'\\';
 inline constexpr const wchar_t* kPathSeparatorText = L"\\";
+
+// A name the program opens is shorter than MAX_PATH (260) UTF-16 characters, the terminator
+// included: the limit of the system's calls without the "\\?\" prefix.
+inline constexpr size_t kPathChars = 260;

@@ -38,10 +38,9 @@ ChildResult RunChild(const std::string& program, const std::vector<std::string>&
 // Why a child cannot be given a terminal here, or empty when it can.
 std::string WhyNoTerminal();
 
-#ifndef _WIN32
-// Ends the child at once, as a crash or a power cut ends a program: SIGKILL.
+// Ends the child at once, as a crash or a power cut ends a program: SIGKILL on POSIX,
+// TerminateProcess on Windows.
 void KillChild(ChildId child);
-#endif
 
 // Asks the child to stop as the user does at the terminal: SIGINT on POSIX, Ctrl-C on Windows
 // (to every process of the console; this one ignores it from then on).

@@ -103,3 +103,8 @@ void InterruptChild(ChildId) {
   SetConsoleCtrlHandler(nullptr, TRUE);
   GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0);
 }
+
+void KillChild(ChildId child) {
+  Handle process(OpenProcess(PROCESS_TERMINATE, FALSE, child));
+  if (process.get() != nullptr) TerminateProcess(process.get(), 1);
+}

@@ -1,0 +1,5 @@
+#include <cwchar>
+
+#include "platform/path.h"
+
+bool PathFits(const wchar_t* path) { return wcslen(path) < kPathChars; }
