@@ -187,6 +187,7 @@ int RunRestoreCli() {
       continue;
     }
     const RestoreReport report = RestoreRegions(device, journal, {});
+    journal.Close();
     if (report.failedStep != ProbeStep::kNone || !report.allMatch) {
       fail(RestoreEnd::kFailed, deviceName, report.systemCode,
            RestoreReasonText(RestoreReason::kNotAllMatch), kExitError);

@@ -210,6 +210,7 @@ void ProbeRun::Restore() {
   });
   result_.figures.bytesRead += report.bytesRead;
   result_.figures.bytesWritten += report.bytesWritten;
+  journal.Close();
   if (report.failedStep != ProbeStep::kNone) {
     Fail(report.failedStep, report.systemCode);
   } else if (report.allMatch && RemoveDurably(journalPath_) == 0) {

@@ -53,6 +53,8 @@ class ProbeJournalReader {
   const ProbeJournalHeader& header() const { return header_; }
   // Reads the original content of region `index` (its whole size) into `data`.
   unsigned ReadRegion(size_t index, void* data);
+  // Closes the file, so that it may be removed (Windows refuses to remove an open file).
+  void Close() { file_.Close(); }
 
  private:
   LocalFile file_;
