@@ -12,6 +12,7 @@
 #include "cli/live_line.h"
 #include "cli/options.h"
 #include "cli/outcome.h"
+#include "cli/probe_cli.h"
 #include "cli/result_file.h"
 #include "cli/several_media.h"
 #include "cli/stop_signals.h"
@@ -88,6 +89,8 @@ int RunCli(int argc, const char* const argv[]) {
   }
 
   Language = options.language;
+  if (options.probeDevice) return RunProbeCli(options);
+  if (options.restore) return RunRestoreCli();
   TestSession.writeOnAfterLoss = options.writeAll;
   if (options.directories.size() > 1) return RunSeveralMedia(options);
   const std::wstring target = WideFromUtf8(options.directories[0]);

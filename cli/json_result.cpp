@@ -8,8 +8,6 @@
 #include "results/slice_speed.h"
 #include "results/write_speed_fall.h"
 
-namespace {
-
 std::string Quoted(const wchar_t* text) {
   if (text == nullptr) return "null";
   std::string quoted = "\"";
@@ -42,6 +40,8 @@ std::string Quoted(const wchar_t* text) {
   }
   return quoted + "\"";
 }
+
+namespace {
 
 // The exact bytes of a path, in ASCII: every byte outside the printable ASCII, and '%' itself,
 // as %XX (upper-case hexadecimal), as in a URI.

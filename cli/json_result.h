@@ -29,5 +29,8 @@ struct RunResult {
   bool testFilesEndEarly = false;  // a verify-only run's test files end inside their last one
 };
 
+// `text` as a JSON string of valid UTF-8; null for none.
+std::string Quoted(const wchar_t* text);
+
 // One JSON object, with the names the program uses for its values (docs/cli.md lists them).
 std::string ResultJson(const RunResult& result);

@@ -43,6 +43,22 @@ const OptionSpec kOptions[] = {
     {.name = "--write-all",
      .help = "write all the data even after a check while writing found the medium losing data",
      .flag = &CliOptions::writeAll},
+    {.name = "--probe",
+     .value = "DEVICE",
+     .help = "probe the whole device DEVICE (/dev/sdX) for a fake capacity in a minute or two "
+             "instead of testing directories; its data is journaled and put back",
+     .apply =
+         [](CliOptions& o, const std::string& v) {
+           o.probeDevice = v;
+           return !v.empty();
+         },
+     .takes = "a device",
+     .forEachMedium = false},
+    {.name = "--restore",
+     .help = "put back the data of every probe that a crash, a power cut or a pulled device "
+             "cut off, from its journal",
+     .flag = &CliOptions::restore,
+     .forEachMedium = false},
     {.name = "--lang",
      .value = "0|1",
      .help = "texts in simplified (0, the default) or traditional (1) Chinese",
@@ -136,7 +152,16 @@ bool ParseOptions(int argc, const char* const argv[], CliOptions* options, std::
     }
     if (option->forEachMedium) options->eachMediumArguments.push_back(name + "=" + value);
   }
-  if (options->directories.empty() && !options->help && !options->version) {
+  const bool probing = options->probeDevice || options->restore;
+  if (probing && !options->directories.empty()) {
+    *error = "options '--probe' and '--restore' take no directory";
+    return false;
+  }
+  if (options->probeDevice && options->restore) {
+    *error = "options '--probe' and '--restore' exclude each other";
+    return false;
+  }
+  if (options->directories.empty() && !probing && !options->help && !options->version) {
     *error = "no directory given (see --help)";
     return false;
   }
@@ -155,6 +180,8 @@ bool ParseOptions(int argc, const char* const argv[], CliOptions* options, std::
 std::string HelpText() {
   std::string text =
       "Usage: kestrum-cli [OPTIONS] DIR [DIR ...]\n"
+      "       kestrum-cli [--lang 0|1] [--json FILE] --probe DEVICE\n"
+      "       kestrum-cli [--lang 0|1] --restore\n"
       "Tests the medium that holds DIR: writes test files 1.kst, 2.kst, ... into DIR and reads\n"
       "them back, or verifies the test files already there, and reports every damaged sector.\n"
       "Several directories, one on each medium, are tested at the same time, each by a\n"
@@ -174,6 +201,17 @@ std::string HelpText() {
       "data written so far is read back from the medium. When some of it is lost, the medium\n"
       "stores less than it claims: writing ends there (unless --write-all) and the data written\n"
       "is verified. Where the reads may be answered from the system's memory, no sample is read.\n"
+      "\nThe quick probe (--probe DEVICE) writes a few hundred MByte at random places over the\n"
+      "whole device and reads them back past every cache, after keeping what they held in a\n"
+      "journal in $XDG_STATE_HOME/kestrum (~/.local/state/kestrum). It finds the fakes that lose\n"
+      "or wrap around what is written past their real size, and estimates that size; it can\n"
+      "never prove a device sound, so \"no evidence\" calls for the full test. It refuses a\n"
+      "partition, a device with a mounted file system, the system's own disks and devices under\n"
+      "64 MiB. At its end, or when stopped, the data is put back and read back, and the journal\n"
+      "removed. Exit status: 1 fake found, 0 no evidence, 2 error, 3 refused, 130 stopped.\n"
+      "--restore puts back what a cut-off probe left: 0 when every journal was put back and\n"
+      "checked, 2 when a device is missing (its journal is kept), 3 when a device does not\n"
+      "match its journal.\n"
       "\nCtrl-C or SIGTERM stops a run as the Stop button does: the file in use is closed and the\n"
       "test files written so far stay.\n"
       "\nA write cut off by a stop, a crash or a power cut leaves its test files. --verify-only\n"

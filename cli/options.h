@@ -24,6 +24,10 @@ struct CliOptions {
   // Internal, for the run on one of several media: the live line once a second, as a line of
   // its own behind kProgressMark, for the kestrum-cli that started it.
   bool progressLines = false;
+  // The quick probe of a whole device instead of a test of directories; and putting back what
+  // probes that were cut off left in their journals.
+  std::optional<std::string> probeDevice;
+  bool restore = false;
   bool help = false;
   bool version = false;
 };

@@ -158,6 +158,34 @@ INSTANTIATE_TEST_SUITE_P(LostData, LogStructured,
                                                                          : "ReadingNewer";
                          });
 
+TEST(MappedOnDemand, ScatteredWritesReadBackUntilTheFlashIsFullAndLaterNewOnesAreDropped) {
+  MediumModel medium(kClaimedSectors * kSector, kRealSectors * kSector, Storage::kMappedOnDemand);
+  // Far apart on the claimed device, each gets a place of its own.
+  for (uint64_t i = 0; i < kRealSectors; ++i) WriteAt(medium, i * 4 * kSector, Marked(1 + i));
+  for (uint64_t i = 0; i < kRealSectors; ++i) {
+    EXPECT_EQ(ReadAt(medium, i * 4 * kSector, kSector), Marked(1 + i)) << i;
+  }
+  WriteAt(medium, 1 * kSector, Marked(50));  // a new sector: no place left
+  EXPECT_EQ(ReadAt(medium, 1 * kSector, kSector), kZeros);
+  WriteAt(medium, 4 * kSector, Marked(60));  // a mapped one keeps its place
+  EXPECT_EQ(ReadAt(medium, 4 * kSector, kSector), Marked(60));
+}
+
+TEST(ControllerCache, AnswersReadsOfTheLastWritesUntilAsMuchWasWrittenAfterThem) {
+  constexpr uint64_t kPage = WriteCache::kPageBytes;
+  // Real: one page, dropping the rest; a cache of two pages.
+  MediumModel medium(16 * kPage, kPage, Storage::kDropAsZeros, 2 * kPage);
+  const std::vector<uint8_t> page(kPage, 0x5A);
+  const std::vector<uint8_t> other(kPage, 0x33);
+  WriteAt(medium, 4 * kPage, page);
+  EXPECT_EQ(ReadAt(medium, 4 * kPage, kPage), page);  // from the cache, though dropped
+  WriteAt(medium, 5 * kPage, other);
+  EXPECT_EQ(ReadAt(medium, 4 * kPage, kPage), page);
+  WriteAt(medium, 6 * kPage, other);  // pushes the first out
+  EXPECT_EQ(ReadAt(medium, 4 * kPage, kPage), std::vector<uint8_t>(kPage, 0));
+  EXPECT_EQ(ReadAt(medium, 6 * kPage, kPage), other);
+}
+
 TEST(MediumStatus, CountsTheBytesReadAndWrittenBySuccessfulRequests) {
   MediumModel medium(kClaimedSectors * kSector, kRealSectors * kSector, Storage::kWrap);
   WriteAt(medium, 0, std::vector<uint8_t>(3 * kSector, 1));

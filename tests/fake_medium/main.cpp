@@ -222,13 +222,15 @@ constexpr StorageWord kStorageWords[] = {{"wrap", Storage::kWrap},
                                          {"drop-zeros", Storage::kDropAsZeros},
                                          {"drop-ones", Storage::kDropAsOnes},
                                          {"log-zeros", Storage::kLogLostAsZeros},
-                                         {"log-newer", Storage::kLogLostAsNewer}};
+                                         {"log-newer", Storage::kLogLostAsNewer},
+                                         {"map-on-demand", Storage::kMappedOnDemand}};
 
 int Usage(const char* problem) {
   fprintf(stderr,
           "kestrum_fake_medium: %s\n"
           "usage: kestrum_fake_medium --claimed BYTES [--real BYTES]\n"
-          "                           [--storage wrap|drop-zeros|drop-ones|log-zeros|log-newer]\n"
+          "                           [--storage wrap|drop-zeros|drop-ones|log-zeros|log-newer|\n"
+          "                                      map-on-demand] [--cache BYTES]\n"
           "                           [--fault COMMAND]... [--ready-fd FD] [--trace] MOUNTPOINT\n"
           "  --claimed BYTES   the size of the file \"medium\"\n"
           "  --real BYTES      the bytes it really holds (default: all it claims)\n"
@@ -242,6 +244,11 @@ int Usage(const char* problem) {
           "                    reads zeros\n"
           "    log-newer       the same, but a sector that lost its place reads what lies there\n"
           "                    now (the data of a sector written later)\n"
+          "    map-on-demand   each 512-byte sector gets a place of the real size when first\n"
+          "                    written, wherever it lies; once all are taken, sectors written\n"
+          "                    for the first time are dropped and read zeros\n"
+          "  --cache BYTES     a controller cache of BYTES in front of the storage: reads of the\n"
+          "                    last BYTES written (4 KiB pages) are answered from it\n"
           "  --fault COMMAND   a fault armed from the start, as written to the file \"control\":\n"
           "%s"
           "  --ready-fd FD     write a line to FD once mounted, then close it\n"
@@ -262,7 +269,7 @@ bool ParseSize(const char* text, uint64_t* value) {
 int main(int argc, char** argv) {
   // Never outlive the test that started it (its thread, strictly): the signal ends the loop.
   prctl(PR_SET_PDEATHSIG, SIGTERM);
-  uint64_t claimed = 0, real = 0;
+  uint64_t claimed = 0, real = 0, cache = 0;
   Storage storage = Storage::kWrap;
   std::vector<std::string> faults;
   int readyFd = -1;
@@ -279,9 +286,12 @@ int main(int argc, char** argv) {
           std::find_if(std::begin(kStorageWords), std::end(kStorageWords),
                        [&](const StorageWord& word) { return strcmp(word.word, value) == 0; });
       if (known == std::end(kStorageWords)) {
-        return Usage("--storage takes wrap, drop-zeros, drop-ones, log-zeros or log-newer");
+        return Usage(
+            "--storage takes wrap, drop-zeros, drop-ones, log-zeros, log-newer or map-on-demand");
       }
       storage = known->storage;
+    } else if (option == "--cache" && value) {
+      if (!ParseSize(value, &cache)) return Usage("--cache needs a number of bytes");
     } else if (option == "--fault" && value) {
       faults.push_back(value);
     } else if (option == "--trace") {
@@ -303,7 +313,7 @@ int main(int argc, char** argv) {
     return Usage(problem.c_str());
   }
 
-  auto medium = std::make_unique<MediumModel>(claimed, real, storage);
+  auto medium = std::make_unique<MediumModel>(claimed, real, storage, cache);
   for (const std::string& fault : faults) {
     if (std::string problem = medium->Command(fault); !problem.empty()) {
       return Usage(problem.c_str());

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "tests/fake_medium/flat_store.h"
+#include "tests/fake_medium/mapped_store.h"
 #include "tests/fake_medium/sector_ring.h"
 
 namespace {
@@ -36,6 +38,8 @@ std::unique_ptr<DataStore> StoreFor(uint64_t claimedBytes, uint64_t realBytes, S
       return std::make_unique<SectorRing>(claimedBytes, realBytes, SectorRing::Lost::kZeros);
     case Storage::kLogLostAsNewer:
       return std::make_unique<SectorRing>(claimedBytes, realBytes, SectorRing::Lost::kNewer);
+    case Storage::kMappedOnDemand:
+      return std::make_unique<MappedStore>(realBytes);
   }
   return nullptr;
 }
@@ -47,15 +51,20 @@ std::string MediumModel::SizeProblem(uint64_t claimedBytes, uint64_t realBytes, 
     return "the real size must be more than 0 and at most the claimed size";
   }
   const bool log = storage == Storage::kLogLostAsZeros || storage == Storage::kLogLostAsNewer;
+  if (storage == Storage::kMappedOnDemand && realBytes < MappedStore::kSectorBytes) {
+    return "a medium mapped on demand needs a real size of a sector at least";
+  }
   if (log && !SectorRing::Fits(claimedBytes, realBytes)) {
     return "a log needs a real size of a sector at least and a claimed size below 2 TiB";
   }
   return "";
 }
 
-MediumModel::MediumModel(uint64_t claimedBytes, uint64_t realBytes, Storage storage)
+MediumModel::MediumModel(uint64_t claimedBytes, uint64_t realBytes, Storage storage,
+                         uint64_t cacheBytes)
     : claimedBytes_(claimedBytes),
       store_(StoreFor(claimedBytes, realBytes, storage)),
+      cache_(cacheBytes),
       lastWrites_((claimedBytes + kRecordSectorBytes - 1) / kRecordSectorBytes * kRecordHeadBytes) {
 }
 
@@ -71,6 +80,10 @@ const char* MediumModel::Usage() {
          "  disconnect-after BYTES    once BYTES more bytes are read or written, every request\n"
          "                            (and the one that would pass the limit) fails with EIO\n"
          "  disconnect                every request fails with EIO from now on\n"
+         "  reconnect                 requests are served again, the data as it was\n"
+         "  stall-after read|written BYTES MILLISECONDS\n"
+         "                            once BYTES more were read (written), the next read (write)\n"
+         "                            waits MILLISECONDS first, once; \"stalling\" goes to the log\n"
          "  clear                     forget the flips, the error ranges and a pending disconnect\n"
          "                            (a medium that disconnected stays disconnected)\n";
 }
@@ -104,7 +117,9 @@ int MediumModel::Read(uint64_t position, size_t size, uint8_t* data, size_t* don
   if (AnyMeets(readErrors_, position, size)) return EIO;
   if (!Transfer(size, &read_)) return EIO;
   Throttle(size, rate_);
+  StallIfDue(false);
   store_->Read(position, size, data);
+  cache_.Overlay(position, size, data);
   for (auto flip = flips_.lower_bound(position);
        flip != flips_.end() && flip->first < position + size; ++flip) {
     data[flip->first - position] ^= flip->second;
@@ -122,10 +137,21 @@ int MediumModel::Write(uint64_t position, size_t size, const uint8_t* data, size
   if (!Transfer(size, &written_)) return EIO;
   const bool slow = slowWritesAfter_ && written_ > *slowWritesAfter_;
   Throttle(size, slow && (rate_ == 0 || slowWriteRate_ < rate_) ? slowWriteRate_ : rate_);
+  StallIfDue(true);
+  cache_.Take(position, size, data, [this](uint64_t page, uint8_t* bytes) {
+    store_->Read(page, WriteCache::kPageBytes, bytes);
+  });
   store_->Write(position, size, data);
   RecordWrite(position, size, data);
   *done = size;
   return 0;
+}
+
+void MediumModel::StallIfDue(bool writing) {
+  if (!stallAt_ || writing != stallOnWrites_ || (writing ? written_ : read_) <= *stallAt_) return;
+  stallAt_.reset();
+  fprintf(stderr, "stalling\n");
+  std::this_thread::sleep_for(std::chrono::milliseconds(stallMilliseconds_));
 }
 
 void MediumModel::RecordWrite(uint64_t position, size_t size, const uint8_t* data) {
@@ -149,7 +175,7 @@ std::string MediumModel::Command(const std::string& line) {
   words >> verb;
   for (std::string word; words >> word;) operands.push_back(word);
   std::vector<uint64_t> numbers(operands.size());
-  for (size_t i = 0; i < operands.size(); ++i) {
+  for (size_t i = verb == "stall-after" ? operands.size() : 0; i < operands.size(); ++i) {
     if (!ParseNumber(operands[i], &numbers[i])) return "not a number: '" + operands[i] + "'";
   }
   auto expect = [&](size_t count) { return operands.size() == count; };
@@ -172,6 +198,18 @@ std::string MediumModel::Command(const std::string& line) {
     disconnectAt_ = transferred_ + numbers[0];
   } else if (verb == "disconnect" && expect(0)) {
     disconnected_ = true;
+  } else if (verb == "reconnect" && expect(0)) {
+    disconnected_ = false;
+    disconnectAt_.reset();
+  } else if (verb == "stall-after" && operands.size() == 3 &&
+             (operands[0] == "read" || operands[0] == "written")) {
+    uint64_t bytes, milliseconds;
+    if (!ParseNumber(operands[1], &bytes) || !ParseNumber(operands[2], &milliseconds)) {
+      return "stall-after needs two numbers";
+    }
+    stallOnWrites_ = operands[0] == "written";
+    stallAt_ = (stallOnWrites_ ? written_ : read_) + bytes;
+    stallMilliseconds_ = milliseconds;
   } else if (verb == "clear" && expect(0)) {
     flips_.clear();
     readErrors_.clear();

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "tests/fake_medium/data_store.h"
+#include "tests/fake_medium/write_cache.h"
 #include "tests/fake_medium/zeroed_array.h"
 
 // How the medium keeps data in less room than it claims.
@@ -25,14 +26,18 @@ enum class Storage {
   // wherever they lie; one written before those reads zeros, or what its place holds now.
   kLogLostAsZeros,
   kLogLostAsNewer,
+  // Flash mapped on demand (MappedStore): any sector gets a place when first written, until the
+  // real size is used up; later new sectors are dropped and read zeros.
+  kMappedOnDemand,
 };
 
 class MediumModel {
  public:
   // What keeps a medium of these sizes from being made, or an empty string.
   static std::string SizeProblem(uint64_t claimedBytes, uint64_t realBytes, Storage storage);
-  // REQUIRES: SizeProblem(claimedBytes, realBytes, storage) is empty.
-  MediumModel(uint64_t claimedBytes, uint64_t realBytes, Storage storage);
+  // REQUIRES: SizeProblem(claimedBytes, realBytes, storage) is empty. `cacheBytes`: a
+  // controller cache (WriteCache) of that size in front of the storage; 0 for none.
+  MediumModel(uint64_t claimedBytes, uint64_t realBytes, Storage storage, uint64_t cacheBytes = 0);
 
   // The record of writes: for each 512-byte sector of the claimed device, the first 16 bytes
   // of the last write that reached it (zeros where none did), whatever the medium kept of it.
@@ -74,6 +79,7 @@ class MediumModel {
 
   const uint64_t claimedBytes_;
   const std::unique_ptr<DataStore> store_;
+  WriteCache cache_;
   ZeroedArray<uint8_t> lastWrites_;    // kRecordHeadBytes for each sector of the claimed device
   std::map<uint64_t, uint8_t> flips_;  // position -> bits inverted on every read
   // Any number of ranges each; an empty list fails nothing.
@@ -87,6 +93,12 @@ class MediumModel {
   // whose fast cache is full; none: never.
   std::optional<uint64_t> slowWritesAfter_;
   uint64_t slowWriteRate_ = 0;
+  // A stall armed by "stall-after": once this many bytes were read (or written), the next such
+  // request waits stallMilliseconds_ before it is served, once.
+  std::optional<uint64_t> stallAt_;
+  bool stallOnWrites_ = false;
+  uint64_t stallMilliseconds_ = 0;
+  void StallIfDue(bool writing);
   bool disconnected_ = false;
   uint64_t transferred_ = 0;         // bytes read and written by requests that succeeded
   uint64_t read_ = 0, written_ = 0;  // of them, read and written

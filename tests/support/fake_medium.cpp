@@ -49,6 +49,8 @@ const char* StorageWord(FakeMedium::Storage storage) {
       return "log-zeros";
     case FakeMedium::Storage::kLogLostReadNewer:
       return "log-newer";
+    case FakeMedium::Storage::kMappedOnDemand:
+      return "map-on-demand";
   }
   return "?";
 }
@@ -192,14 +194,14 @@ std::string FakeMedium::WhyUnavailable(FileSystem fileSystem) {
 }
 
 FakeMedium::~FakeMedium() {
-  if (!mountPoint_.empty()) Unmount(mountPoint_);
+  if (!mountPoint_.empty()) ::Unmount(mountPoint_);
   if (!device_.empty()) {
     AwaitDeviceReleased();
     const std::vector<std::string> detach = {"losetup", "-d", device_};
     CommandResult result = RunCommand(detach);
     if (!result.succeeded) ADD_FAILURE() << Joined(detach) << " failed: " << result.output;
   }
-  if (!fuseMount_.empty()) Unmount(fuseMount_);
+  if (!fuseMount_.empty()) ::Unmount(fuseMount_);
   WaitForHelper();
 
   for (const std::string& mount : MountsInside(dir_.path())) {
@@ -268,7 +270,7 @@ bool FakeMedium::Attach(const Options& options) {
   }
   claimedBytes_ = options.claimedMB * MB;
   const std::string program = HelperProgram();
-  const std::vector<std::string> arguments = {
+  std::vector<std::string> arguments = {
       program,
       "--claimed",
       std::to_string(claimedBytes_),
@@ -279,6 +281,9 @@ bool FakeMedium::Attach(const Options& options) {
       "--ready-fd",
       "3",
       fuseMount};
+  if (options.cacheMB != 0) {
+    arguments.insert(arguments.end() - 1, {"--cache", std::to_string(options.cacheMB * MB)});
+  }
   std::vector<char*> argv;
   for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
   argv.push_back(nullptr);
@@ -320,8 +325,8 @@ bool FakeMedium::Attach(const Options& options) {
     return false;
   }
   device_ = attached.output.substr(0, attached.output.find_first_of("\r\n"));
-
-  return MakeFileSystem(options, mountPoint);
+  fileSystem_ = options.fileSystem;
+  return options.bare || MakeFileSystem(options, mountPoint);
 }
 
 bool FakeMedium::MakeFileSystem(const Options& options, const std::string& mountPoint) {
@@ -362,6 +367,30 @@ bool FakeMedium::MakeFileSystem(const Options& options, const std::string& mount
     ADD_FAILURE() << "cannot hand " << mountPoint << " over: " << ErrnoText(error);
     return false;
   }
+  return true;
+}
+
+bool FakeMedium::Unmount() {
+  if (umount(mountPoint_.c_str()) != 0) {
+    const int error = errno;
+    ADD_FAILURE() << "cannot unmount " << mountPoint_ << ": " << ErrnoText(error);
+    return false;
+  }
+  unmountedAt_ = mountPoint_;
+  mountPoint_.clear();
+  AwaitDeviceReleased();
+  return true;
+}
+
+bool FakeMedium::Mount() {
+  const FileSystemKind& kind = KindOf(fileSystem_);
+  if (kind.fuseDriver || mount(device_.c_str(), unmountedAt_.c_str(), kind.type,
+                               kind.mountFlags, kind.mountOptions) != 0) {
+    const int error = errno;
+    ADD_FAILURE() << "cannot mount " << device_ << " again: " << ErrnoText(error);
+    return false;
+  }
+  mountPoint_ = unmountedAt_;
   return true;
 }
 

@@ -66,6 +66,9 @@ class FakeMedium {
     // place holds now (the data of a sector written later). Sparse probes all read back.
     kLogLostReadZeros,
     kLogLostReadNewer,
+    // Flash mapped on demand: any sector gets a place when first written until the real size is
+    // used up; sectors first written after that are dropped and read zeros.
+    kMappedOnDemand,
   };
   enum class FileSystem { kExt4, kExfat, kNtfs, kXfs, kBtrfs };
   struct Options {
@@ -73,6 +76,10 @@ class FakeMedium {
     uint64_t realMB = 0;  // 0: all it claims
     Storage storage = Storage::kWrap;
     FileSystem fileSystem = FileSystem::kExt4;
+    // A bare device: no file system is made (for the quick probe, which takes whole devices).
+    bool bare = false;
+    // A controller cache that answers reads of the last cacheMB MByte written; 0: none.
+    uint64_t cacheMB = 0;
     // A user who may write to the file system's root besides root (and reach it: the scratch
     // directories on the way let others through); none: root alone.
     std::optional<UserIds> owner = std::nullopt;
@@ -101,6 +108,12 @@ class FakeMedium {
   // failed through the test framework and returns false; the destructor undoes what was done.
   bool Attach(const Options& options);
 
+  // The loop device that stands for the medium.
+  const std::string& device() const { return device_; }
+  // Unmounts its file system, leaving the device free; mounts it again where it was.
+  bool Unmount();
+  bool Mount();
+
   // The mounted file system's root, the target of a run; and test file `number` in it.
   const std::string& root() const { return mountPoint_; }
   std::wstring wideRoot() const;
@@ -108,8 +121,8 @@ class FakeMedium {
   uint64_t FreeBytes() const;
 
   // Sends commands to the helper, one a line: "flip POSITION MASK", "read-error START END",
-  // "write-error START END", "disconnect-after BYTES", "disconnect", "clear" (positions are
-  // byte positions on the medium). Reports a refusal and returns false.
+  // "write-error START END", "disconnect-after BYTES", "disconnect", "reconnect", "clear",
+  // "stall-after read|written BYTES MILLISECONDS" (positions are byte positions on the medium). Reports a refusal and returns false.
   bool Control(const std::string& commands);
   Status ReadStatus() const;
 
@@ -142,6 +155,8 @@ class FakeMedium {
   std::string device_;         // the loop device; empty while none is attached
   std::string mountPoint_;     // the file system's mount; empty while nothing is mounted
   uint64_t claimedBytes_ = 0;  // the size of the helper's medium
+  FileSystem fileSystem_ = FileSystem::kExt4;
+  std::string unmountedAt_;  // where Unmount took the file system from
   pid_t helper_ = -1;          // the helper while it has not been waited for
   bool aborted_ = false;
 };

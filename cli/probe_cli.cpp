@@ -1,0 +1,197 @@
+#include "cli/probe_cli.h"
+
+#include <chrono>
+#include <cstdio>
+#include <future>
+#include <string>
+#include <vector>
+
+#include "cli/human_output.h"
+#include "cli/json_result.h"
+#include "cli/outcome.h"
+#include "cli/result_file.h"
+#include "cli/several_media.h"
+#include "cli/stop_signals.h"
+#include "engine/probe.h"
+#include "engine/probe_journal.h"
+#include "engine/probe_restore.h"
+#include "platform/error_text.h"
+#include "platform/text.h"
+#include "results/probe_text.h"
+#include "target/probe_device.h"
+
+namespace {
+
+struct ProbeOutcomeEntry {
+  ProbeOutcome kind;
+  const char* name;  // docs/cli.md lists them
+  int exitStatus;
+};
+constexpr ProbeOutcomeEntry kProbeOutcomes[] = {
+    {ProbeOutcome::kFakeFound, "fakeFound", kExitDamaged},
+    {ProbeOutcome::kNoEvidence, "noEvidence", kExitNoError},
+    {ProbeOutcome::kError, "error", kExitError},
+    {ProbeOutcome::kRefused, "refused", kExitRefused},
+    {ProbeOutcome::kStopped, "stopped", kExitStopped},
+};
+static_assert(EveryKindInOrder(kProbeOutcomes, ProbeOutcome::kStopped));
+
+constexpr const char* kStepNames[] = {"none", "journal", "readDevice", "writeDevice",
+                                      "syncDevice", "memory"};
+
+// How soon a stop signal reaches the probe, which honours it within a transfer.
+constexpr std::chrono::milliseconds kStopPoll{100};
+
+std::string Number(uint64_t value) { return std::to_string(value); }
+
+std::string ProbeJson(const std::string& device, const ProbeResult& r, const std::wstring& text,
+                      const char* errorKind) {
+  const ProbeFigures& f = r.figures;
+  char seconds[32];
+  std::snprintf(seconds, sizeof seconds, "%.3f", f.seconds);
+  const std::wstring wideDevice = WideFromUtf8(device);
+  std::string error = "null";
+  if (errorKind) {
+    error = std::string("{\"kind\": \"") + errorKind + "\", \"systemCode\": " +
+            (r.systemCode ? Number(r.systemCode) : "null") + "}";
+  }
+  return "{\n  \"outcome\": \"" +
+         std::string(kProbeOutcomes[static_cast<size_t>(r.outcome)].name) +
+         "\",\n  \"device\": " + Quoted(wideDevice.c_str()) +
+         ",\n  \"probe\": {\"deviceBytes\": " + Number(f.deviceBytes) +
+         ", \"realSizeBytes\": " + (f.realSizeBytes ? Number(*f.realSizeBytes) : "null") +
+         ", \"wrapBytes\": " + (f.wrapBytes ? Number(*f.wrapBytes) : "null") +
+         ", \"lossAtBytes\": " + (f.lossAtBytes ? Number(*f.lossAtBytes) : "null") +
+         ", \"regions\": " + Number(f.regions) + ", \"bytesWritten\": " + Number(f.bytesWritten) +
+         ", \"bytesRead\": " + Number(f.bytesRead) + ", \"seconds\": " + seconds +
+         ", \"restored\": " + (f.restored ? "true" : "false") +
+         "},\n  \"journal\": " + (r.journalPath.empty() ? "null" : Quoted(WideFromUtf8(r.journalPath).c_str())) +
+         ",\n  \"text\": " + Quoted(text.c_str()) + ",\n  \"error\": " + error + "\n}\n";
+}
+
+// Runs the probe on a thread of its own, redrawing the live line once a second; Ctrl-C and
+// SIGTERM (caught since the program's start, stop_signals.h) ask it to stop.
+ProbeResult ProbeWithLiveLine(BlockDevice& device, const DeviceIdentity& identity,
+                              HumanOutput& output) {
+  ProbeMonitor monitor;
+  const auto start = std::chrono::steady_clock::now();
+  std::future<ProbeResult> probe = std::async(std::launch::async, [&] {
+    return RunProbe(device, identity, ProbeJournalDirectory(), monitor);
+  });
+  auto lastLine = start;
+  auto lastDrawn = start;
+  while (probe.wait_for(kStopPoll) != std::future_status::ready) {
+    if (StopSignalled()) monitor.RequestStop();
+    const auto now = std::chrono::steady_clock::now();
+    if (now - lastDrawn < std::chrono::seconds(1)) continue;
+    lastDrawn = now;
+    ProbeProgress progress = monitor.Copy();
+    progress.figures.seconds = std::chrono::duration<double>(now - start).count();
+    if (output.terminal()) {
+      output.Redraw(ProbeLiveLine(progress));
+    } else if (now - lastLine >= std::chrono::seconds(10)) {
+      output.Print(ProbeLiveLine(progress) + L"\n");
+      lastLine = now;
+    }
+  }
+  const ProbeResult result = probe.get();
+  output.EndLine();
+  return result;
+}
+
+int Conclude(const CliOptions& options, const std::string& device, const ProbeResult& result,
+             const std::wstring& text, const char* errorKind) {
+  const int status = kProbeOutcomes[static_cast<size_t>(result.outcome)].exitStatus;
+  if (!options.jsonPath) return status;
+  const bool written = WriteResultFile("JSON result", *options.jsonPath,
+                                       ProbeJson(device, result, text, errorKind));
+  return written || status != kExitNoError ? status : kExitError;
+}
+
+}  // namespace
+
+int RunProbeCli(const CliOptions& options) {
+  const std::string& path = *options.probeDevice;
+  const std::wstring name = WideFromUtf8(path);
+  HumanOutput output(options.jsonPath && *options.jsonPath == "-");
+  BlockDevice device;
+  const ProbeDeviceDecision decision = PrepareProbeDevice(path, &device);
+  if (decision.refusal != ProbeRefusal::kNone || decision.systemCode != 0) {
+    ProbeResult result;
+    const bool refused = decision.refusal != ProbeRefusal::kNone;
+    result.outcome = refused ? ProbeOutcome::kRefused : ProbeOutcome::kError;
+    result.systemCode = decision.systemCode;
+    result.figures.restored = true;  // nothing was touched
+    std::fputs((LinesOf(decision.text) + "\n").c_str(), stderr);
+    return Conclude(options, path, result, decision.text,
+                    refused ? ProbeRefusalName(decision.refusal) : "openDevice");
+  }
+  const ProbeResult result = ProbeWithLiveLine(device, decision.identity, output);
+  const std::wstring text = ProbeVerdictText(name, result);
+  output.Print(text);
+  return Conclude(options, path, result, text,
+                  result.outcome == ProbeOutcome::kError
+                      ? kStepNames[static_cast<size_t>(result.failedStep)]
+                      : nullptr);
+}
+
+int RunRestoreCli() {
+  HumanOutput output(false);
+  std::vector<int> statuses = {kExitNoError};
+  for (const std::string& journalPath : FindPendingJournals()) {
+    const std::wstring journalName = WideFromUtf8(journalPath);
+    auto fail = [&](RestoreEnd end, const std::wstring& device, unsigned code,
+                    const std::wstring& reason, int status) {
+      wchar_t system[500] = L"";
+      if (code != 0) SystemErrorText(code, system, 500);
+      output.Print(RestoreLine(end, device, journalName, code ? system : reason));
+      statuses.push_back(status);
+    };
+    ProbeJournalReader journal;
+    if (unsigned error = journal.Open(journalPath)) {
+      fail(RestoreEnd::kFailed, journalName, error == kErrorBadJournal ? 0 : error,
+           RestoreReasonText(RestoreReason::kBadJournal), kExitError);
+      continue;
+    }
+    const ProbeJournalHeader& header = journal.header();
+    const std::string located = LocateJournalDevice(header);
+    const std::wstring deviceName = WideFromUtf8(located.empty() ? header.devicePath : located);
+    if (located.empty()) {
+      fail(RestoreEnd::kDeviceMissing, deviceName, 0, L"", kExitError);
+      continue;
+    }
+    BlockDevice device;
+    const ProbeDeviceDecision decision = PrepareProbeDevice(located, &device);
+    if (decision.refusal != ProbeRefusal::kNone || decision.systemCode != 0) {
+      fail(RestoreEnd::kFailed, deviceName, 0, decision.text,
+           decision.refusal != ProbeRefusal::kNone ? kExitRefused : kExitError);
+      continue;
+    }
+    unsigned code = 0;
+    const JournalMatch match = MatchJournal(device, decision.identity, journal, &code);
+    if (match == JournalMatch::kUnreadable) {
+      fail(RestoreEnd::kFailed, deviceName, code, L"", kExitError);
+      continue;
+    }
+    if (match != JournalMatch::kMatches) {
+      fail(RestoreEnd::kNotMatching, deviceName, 0,
+           RestoreReasonText(match == JournalMatch::kOtherIdentity ? RestoreReason::kOtherIdentity
+                                                                   : RestoreReason::kOtherContent),
+           kExitRefused);
+      continue;
+    }
+    const RestoreReport report = RestoreRegions(device, journal, {});
+    journal.Close();
+    if (report.failedStep != ProbeStep::kNone || !report.allMatch) {
+      fail(RestoreEnd::kFailed, deviceName, report.systemCode,
+           RestoreReasonText(RestoreReason::kNotAllMatch), kExitError);
+      continue;
+    }
+    if (unsigned error = RemoveDurably(journalPath)) {
+      fail(RestoreEnd::kFailed, deviceName, error, L"", kExitError);
+      continue;
+    }
+    output.Print(RestoreLine(RestoreEnd::kRestored, deviceName, journalName, L""));
+  }
+  return WorstExitStatus(statuses);
+}

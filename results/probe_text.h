@@ -1,0 +1,26 @@
+// The texts of the quick probe for the user, in the language Language picks: the live line of
+// a probe that runs, its verdict with its figures, and what a pending journal's restoring ended
+// in. Both front ends show these. User-interface thread.
+#pragma once
+
+#include <string>
+
+#include "engine/probe.h"
+
+// "快速检查: 写入 45% | 已写入 120 MByte, 已读取 300 MByte | 12 s".
+std::wstring ProbeLiveLine(const ProbeProgress& progress);
+
+// The text that ends a probe of `device`: the verdict (a fake with its figures, or no evidence
+// in what it touched, which always points to the full test), the error or the stop, and whether
+// the data touched was put back or where its journal waits. Lines end in CR LF.
+std::wstring ProbeVerdictText(const std::wstring& device, const ProbeResult& result);
+
+// The line said of one pending journal: put back, kept for a device that is missing, or
+// refused for a device that does not match.
+enum class RestoreEnd { kRestored, kDeviceMissing, kNotMatching, kFailed };
+std::wstring RestoreLine(RestoreEnd end, const std::wstring& device, const std::wstring& journal,
+                         const std::wstring& reason);
+
+// Why a journal was not put back, where no system error says it.
+enum class RestoreReason { kOtherIdentity, kOtherContent, kNotAllMatch, kBadJournal };
+const wchar_t* RestoreReasonText(RestoreReason reason);

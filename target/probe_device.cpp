@@ -1,0 +1,137 @@
+#include "target/probe_device.h"
+
+#include <vector>
+
+#include "engine/probe_journal.h"
+#include "engine/probe_plan.h"
+#include "engine/session.h"
+#include "platform/device_use.h"
+#include "platform/error_text.h"
+#include "platform/file.h"
+#include "platform/text.h"
+
+namespace {
+
+constexpr size_t kTextChars = 500;
+
+constexpr TextPair kNotFoundText = {L"找不到设备 %ls: %ls", L"找不到裝置 %ls: %ls"};
+constexpr TextPair kNotDeviceText = {L"%ls 不是一个设备. 快速检查只用于整个设备, 例如 /dev/sdb",
+                                     L"%ls 不是一個裝置. 快速檢查只用於整個裝置, 例如 /dev/sdb"};
+constexpr TextPair kPartitionText = {
+    L"%ls 是一个分区, 而不是整个设备. 快速检查只用于整个设备 (例如 /dev/sdb 而不是 /dev/sdb1)",
+    L"%ls 是一個分割區, 而不是整個裝置. 快速檢查只用於整個裝置 (例如 /dev/sdb 而不是 /dev/sdb1)"};
+constexpr TextPair kSystemDiskText = {
+    L"%ls 是系统自己的磁盘 (它含有 %ls), 快速检查不会触碰它",
+    L"%ls 是系統自己的磁碟 (它含有 %ls), 快速檢查不會觸碰它"};
+constexpr TextPair kMountedText = {
+    L"%ls 上的文件系统已挂载在 %ls. 请先卸载它的所有文件系统, 然后再进行快速检查",
+    L"%ls 上的檔案系統已掛載在 %ls. 請先卸載它的所有檔案系統, 然後再進行快速檢查"};
+constexpr TextPair kInUseText = {L"%ls 正被其他程序使用, 快速检查不会触碰它",
+                                 L"%ls 正被其他程式使用, 快速檢查不會觸碰它"};
+constexpr TextPair kTooSmallText = {L"%ls 只有 %llu MByte. 快速检查需要至少 64 MByte 的设备",
+                                    L"%ls 只有 %llu MByte. 快速檢查需要至少 64 MByte 的裝置"};
+constexpr TextPair kOpenFailedText = {L"无法打开设备 %ls: %ls", L"無法打開裝置 %ls: %ls"};
+
+std::wstring Format(const TextPair& text, const std::wstring& first, const std::wstring& second) {
+  wchar_t buffer[kTextChars];
+  FormatText(buffer, kTextChars, PickText(text), first.c_str(), second.c_str());
+  return buffer;
+}
+
+std::wstring ErrorText(unsigned code) {
+  wchar_t buffer[kTextChars];
+  SystemErrorText(code, buffer, kTextChars);
+  return buffer;
+}
+
+ProbeDeviceDecision Refuse(ProbeRefusal refusal, std::wstring text) {
+  ProbeDeviceDecision decision;
+  decision.refusal = refusal;
+  decision.text = std::move(text);
+  return decision;
+}
+
+// The paths whose disks are the system's own: the probe's journal must never lie on the device
+// it probes.
+std::vector<std::string> SystemPaths() {
+#ifdef _WIN32
+  std::vector<std::string> paths;
+#else
+  std::vector<std::string> paths = {"/", "/boot", "/home"};
+#endif
+  if (const std::string journal = ProbeJournalDirectory(); !journal.empty()) {
+    MakeDirectories(journal);
+    paths.push_back(journal);
+  }
+  return paths;
+}
+
+}  // namespace
+
+ProbeDeviceDecision PrepareProbeDevice(const std::string& path, BlockDevice* device) {
+  const std::wstring name = WideFromUtf8(path);
+  const bool handedOver = device->IsOpen();
+  const DeviceUseFacts facts = QueryDeviceUse(path, SystemPaths());
+  const std::wstring what = WideFromUtf8(facts.what);
+  switch (facts.use) {
+    case DeviceUse::kNotFound:
+      return Refuse(ProbeRefusal::kNotFound, Format(kNotFoundText, name, ErrorText(facts.error)));
+    case DeviceUse::kNotDevice:
+      return Refuse(ProbeRefusal::kNotDevice, Format(kNotDeviceText, name, L""));
+    case DeviceUse::kPartition:
+      return Refuse(ProbeRefusal::kPartition, Format(kPartitionText, name, L""));
+    case DeviceUse::kSystemDisk:
+      return Refuse(ProbeRefusal::kSystemDisk, Format(kSystemDiskText, name, what));
+    case DeviceUse::kMounted:
+      if (!handedOver) return Refuse(ProbeRefusal::kMounted, Format(kMountedText, name, what));
+      break;
+    case DeviceUse::kFree:
+      break;
+  }
+  ProbeDeviceDecision decision;
+  if (unsigned error = QueryDeviceIdentity(path, &decision.identity)) {
+    decision.systemCode = error;
+    decision.text = Format(kOpenFailedText, name, ErrorText(error));
+    return decision;
+  }
+  if (!handedOver) {
+    if (unsigned error = device->Open(path)) {
+      if (error == kErrorBusy) return Refuse(ProbeRefusal::kInUse, Format(kInUseText, name, L""));
+      decision.systemCode = error;
+      decision.text = Format(kOpenFailedText, name, ErrorText(error));
+      return decision;
+    }
+  }
+  // The size as the open device has it: an empty card reader has none.
+  decision.identity.bytes = device->bytes();
+  if (device->bytes() < kProbeMinimumDeviceBytes) {
+    device->Close();
+    wchar_t buffer[kTextChars];
+    FormatText(buffer, kTextChars, PickText(kTooSmallText), name.c_str(),
+               static_cast<unsigned long long>(decision.identity.bytes >> 20));
+    return Refuse(ProbeRefusal::kTooSmall, buffer);
+  }
+  return decision;
+}
+
+const char* ProbeRefusalName(ProbeRefusal refusal) {
+  switch (refusal) {
+    case ProbeRefusal::kNone:
+      return "none";
+    case ProbeRefusal::kNotFound:
+      return "deviceNotFound";
+    case ProbeRefusal::kNotDevice:
+      return "notDevice";
+    case ProbeRefusal::kPartition:
+      return "partition";
+    case ProbeRefusal::kSystemDisk:
+      return "systemDisk";
+    case ProbeRefusal::kMounted:
+      return "mounted";
+    case ProbeRefusal::kInUse:
+      return "deviceInUse";
+    case ProbeRefusal::kTooSmall:
+      return "deviceTooSmall";
+  }
+  return "none";
+}
