@@ -56,6 +56,9 @@ class BlockDevice {
   unsigned Close();
 
  private:
+  // Holds `handle` of the device at `path` from now on and learns its size; closes it where the
+  // size cannot be had. Returns 0 or the error.
+  unsigned Take(intptr_t handle, const std::string& path);
   unsigned ReadSize();
 
   intptr_t handle_ = -1;  // the descriptor (POSIX) or HANDLE (Windows); -1 when closed

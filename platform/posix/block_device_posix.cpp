@@ -41,13 +41,7 @@ unsigned BlockDevice::Open(const std::string& path) {
     close(fd);
     return error;
   }
-  handle_ = fd;
-  path_ = path;
-  if (unsigned error = ReadSize()) {
-    Close();
-    return error;
-  }
-  return 0;
+  return Take(fd, path);
 }
 
 unsigned BlockDevice::Adopt(intptr_t handle, const std::string& path) {
@@ -58,13 +52,7 @@ unsigned BlockDevice::Adopt(intptr_t handle, const std::string& path) {
     close(fd);
     return error;
   }
-  handle_ = fd;
-  path_ = path;
-  if (unsigned error = ReadSize()) {
-    Close();
-    return error;
-  }
-  return 0;
+  return Take(fd, path);
 }
 
 unsigned BlockDevice::ReadSize() {

@@ -78,23 +78,11 @@ unsigned BlockDevice::Open(const std::string& path) {
     Close();
     return error;  // ERROR_SHARING_VIOLATION (kErrorBusy): another program holds it
   }
-  handle_ = reinterpret_cast<intptr_t>(handle);
-  path_ = path;
-  if (unsigned error = ReadSize()) {
-    Close();
-    return error;
-  }
-  return 0;
+  return Take(reinterpret_cast<intptr_t>(handle), path);
 }
 
 unsigned BlockDevice::Adopt(intptr_t handle, const std::string& path) {
-  handle_ = handle;
-  path_ = path;
-  if (unsigned error = ReadSize()) {
-    Close();
-    return error;
-  }
-  return 0;
+  return Take(handle, path);
 }
 
 unsigned BlockDevice::ReadSize() {
