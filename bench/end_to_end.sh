@@ -5,14 +5,16 @@
 # For each, RUNS times: fio writes a new file of SIZE MiB in blocks of 1 MiB past the cache and
 # reads it back, with psync at one transfer in flight and io_uring at 4 and at 16; it writes a
 # new file once more at io_uring 4 without laying it out first (fio lays out its file with
-# fallocate: its writes then never extend the file, where a test file grows with every write);
+# fallocate: its writes then never extend the file, where a test file grows with every write),
+# and once more so in writes of 16 MiB, one at a time, as kestrum-cli's largest writes go;
 # read_and_touch reads a file as a plain loop does, and again with 4 reads in flight, and reads
 # every byte once, as any check must;
-# then kestrum-cli writes and verifies SIZE MiB. Prints every figure, then the median, minimum
-# and maximum of each, the ratio of kestrum-cli's medians to the best of fio's (the medium's
-# speed) and of its write to the growing file's, and kestrum-cli's peak resident memory. Needs
-# root for the loop device.
-# Usage: bench/end_to_end.sh [RUNS] [DISK_SIZE_MB] [RAM_SIZE_MB]
+# then kestrum-cli writes and verifies SIZE MiB, and where KESTRUM_BEFORE names the kestrum-cli of
+# an earlier build, that one too, in turn. Prints every figure, then the median, minimum and
+# maximum of each, the ratio of kestrum-cli's medians to the best of fio's (the medium's speed)
+# and of its write to the growing file's, and kestrum-cli's peak resident memory. Needs root for
+# the loop device.
+# Usage: [KESTRUM_BEFORE=OLD/kestrum-cli] bench/end_to_end.sh [RUNS] [DISK_SIZE_MB] [RAM_SIZE_MB]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${1:-5}
@@ -23,6 +25,7 @@ source scripts/install-packages.sh
 cmake --preset release -DKESTRUM_BUILD_BENCH=ON >/dev/null
 cmake --build --preset release --target kestrum-cli read_and_touch >/dev/null
 cli=build/release/cli/kestrum-cli
+before=${KESTRUM_BEFORE:-}
 touch_read=build/release/bench/read_and_touch
 
 work=$(mktemp -d "$PWD/build/end-to-end.XXXXXX")
@@ -61,7 +64,7 @@ fio_rate() {
 measure() {  # name directory size_mb
   local name=$1 dir=$2 mb=$3
   local -A fio_w=() fio_r=()
-  local g_w=() t_r=() t4_r=() k_w=() k_r=() peak=0
+  local g_w=() g16_w=() t_r=() t4_r=() k_w=() k_r=() b_w=() b_r=() peak=0 before_peak=0
   for run in $(seq "$runs"); do
     local line="" shape
     for shape in "${fio_shapes[@]}"; do
@@ -76,15 +79,28 @@ measure() {  # name directory size_mb
     t_r+=("$("$touch_read" "$dir/fio.bin")")
     t4_r+=("$("$touch_read" "$dir/fio.bin" 4)")
     g_w+=("$(fio_rate write io_uring 4 "$dir/fio.bin" "$mb" --fallocate=none)")
-    line+="$(printf 'fio io_uring 4 growing write %s; ' "$(gb "${g_w[-1]}")")"
+    g16_w+=("$(fio_rate write psync 1 "$dir/fio.bin" "$mb" --fallocate=none --bs=16M)")
+    line+="$(printf 'fio io_uring 4 growing write %s, psync 16 MiB %s; ' "$(gb "${g_w[-1]}")" \
+      "$(gb "${g16_w[-1]}")")"
     rm -f "$dir/fio.bin"
 
+    local rss
+    if [ -n "$before" ]; then
+      /usr/bin/time -f %M -o "$work/rss" "$before" --size "$mb" --json "$work/result.json" \
+        "$dir" >/dev/null
+      rm -f "$dir"/*.kst
+      b_w+=("$(json_field "$work/result.json" writeBytesPerSecond)")
+      b_r+=("$(json_field "$work/result.json" readBytesPerSecond)")
+      rss=$(cat "$work/rss")
+      [ "$rss" -gt "$before_peak" ] && before_peak=$rss
+      line+="$(printf 'before write %s, read %s; ' "$(gb "${b_w[-1]}")" "$(gb "${b_r[-1]}")")"
+    fi
     /usr/bin/time -f %M -o "$work/rss" "$cli" --size "$mb" --json "$work/result.json" "$dir" \
       >/dev/null
     rm -f "$dir"/*.kst
     k_w+=("$(json_field "$work/result.json" writeBytesPerSecond)")
     k_r+=("$(json_field "$work/result.json" readBytesPerSecond)")
-    local rss; rss=$(cat "$work/rss")
+    rss=$(cat "$work/rss")
     [ "$rss" -gt "$peak" ] && peak=$rss
     printf '%-5s run %d: %sread and touch %s, 4 in flight %s; kestrum write %s, read %s GB/s\n' \
       "$name" "$run" "$line" "$(gb "${t_r[-1]}")" "$(gb "${t4_r[-1]}")" "$(gb "${k_w[-1]}")" \
@@ -103,6 +119,9 @@ measure() {  # name directory size_mb
   read -r gwm gwmin gwmax <<<"$(stats "${g_w[@]}")"
   printf '  fio io_uring 4 growing file write %6s %6s %6s\n' "$(gb "$gwm")" "$(gb "$gwmin")" \
     "$(gb "$gwmax")"
+  read -r g16m g16min g16max <<<"$(stats "${g16_w[@]}")"
+  printf '  fio psync 16 MiB growing file write %6s %6s %6s\n' "$(gb "$g16m")" "$(gb "$g16min")" \
+    "$(gb "$g16max")"
   read -r kwm kwmin kwmax <<<"$(stats "${k_w[@]}")"
   read -r krm krmin krmax <<<"$(stats "${k_r[@]}")"
   read -r trm trmin trmax <<<"$(stats "${t_r[@]}")"
@@ -118,6 +137,13 @@ measure() {  # name directory size_mb
     "$(awk -v a="$krm" -v b="$best_r" 'BEGIN { print a / b }')" \
     "$(awk -v a="$krm" -v b="$t4m" 'BEGIN { print a / b }')"
   printf '  kestrum-cli peak resident memory: %.1f MiB\n' "$(awk -v k="$peak" 'BEGIN { print k / 1024 }')"
+  if [ -n "$before" ]; then
+    read -r bwm bwmin bwmax <<<"$(stats "${b_w[@]}")"
+    read -r brm brmin brmax <<<"$(stats "${b_r[@]}")"
+    printf '  before: write %6s %6s %6s, read %6s %6s %6s, peak resident memory %.1f MiB\n' \
+      "$(gb "$bwm")" "$(gb "$bwmin")" "$(gb "$bwmax")" "$(gb "$brm")" "$(gb "$brmin")" \
+      "$(gb "$brmax")" "$(awk -v k="$before_peak" 'BEGIN { print k / 1024 }')"
+  fi
 }
 
 mkdir -p "$work/disk"

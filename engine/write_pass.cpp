@@ -191,7 +191,7 @@ void WritePass() {
       // flushed.
       if (submitted < endOfFile && !progress.stopRequested && !writes.Full()) {
         const unsigned mb = static_cast<unsigned>(
-            std::min<uint64_t>(writeSize.MB(), (endOfFile - submitted) >> kMBShift));
+            std::min<uint64_t>(writeSize.Next(), (endOfFile - submitted) >> kMBShift));
         writes.Submit(submitted, submitted - fileStart, mb);
         submitted += mb * kBytesPerMB;
         continue;

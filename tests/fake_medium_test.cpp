@@ -563,11 +563,18 @@ TEST_F(FakeMediumRun, ASlowMediumKeepsItsWritesSmallAndAStopComesSoon) {
   ASSERT_TRUE(Prepare(medium, {.claimedMB = 64}));
   ASSERT_TRUE(medium.Control("rate " + std::to_string(20 * MB)));
   uint64_t writtenAtStop = 0;
-  const RunOutcome outcome = Run(medium, {.sizeMB = 48}, [&writtenAtStop] {
+  std::chrono::steady_clock::time_point stoppedAt;
+  const RunOutcome outcome = Run(medium, {.sizeMB = 48}, [&] {
     while (CopyProgress().writtenMB < 12) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     writtenAtStop = CopyProgress().writtenMB;
+    stoppedAt = std::chrono::steady_clock::now();
     RequestStop();
   });
+  // How long the stop took, for docs/performance.md; the test rests on the MBytes, not on time.
+  RecordProperty("stopMilliseconds",
+                 static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                      std::chrono::steady_clock::now() - stoppedAt)
+                                      .count()));
   EXPECT_EQ(outcome.exitCode, 0u);
   EXPECT_TRUE(outcome.progress.stopRequested);
   EXPECT_LE(outcome.progress.writtenMB, writtenAtStop + kWritesInFlight);
