@@ -5,6 +5,7 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "cli/error_kinds.h"
 #include "cli/human_output.h"
@@ -16,6 +17,7 @@
 #include "cli/result_file.h"
 #include "cli/several_media.h"
 #include "cli/stop_signals.h"
+#include "engine/probe_journal.h"
 #include "engine/run_driver.h"
 #include "engine/session.h"
 #include "platform/console.h"
@@ -23,6 +25,7 @@
 #include "platform/text.h"
 #include "results/chart_svg.h"
 #include "results/completion.h"
+#include "results/probe_text.h"
 #include "results/progress_report.h"
 #include "results/run_chart.h"
 #include "results/run_controller.h"
@@ -68,6 +71,16 @@ int Conclude(const CliOptions& options, const RunResult& result) {
   return written || status != kExitNoError ? status : kExitError;
 }
 
+// Says on standard error that probes were cut off before their data was put back, so that it
+// is heard of whatever this run is for; --restore puts it back.
+void NotePendingJournals() {
+  const std::vector<std::string> journals = FindPendingJournals();
+  if (journals.empty()) return;
+  const std::wstring note =
+      PendingJournalsNote(journals.size(), WideFromUtf8(ProbeJournalDirectory()));
+  std::fputs(LinesOf(note).c_str(), stderr);
+}
+
 }  // namespace
 
 int RunCli(int argc, const char* const argv[]) {
@@ -89,6 +102,8 @@ int RunCli(int argc, const char* const argv[]) {
   }
 
   Language = options.language;
+  // A run on one of several media leaves the note to the kestrum-cli that started it.
+  if (!options.restore && !options.progressLines) NotePendingJournals();
   if (options.probeDevice) return RunProbeCli(options);
   if (options.restore) return RunRestoreCli();
   TestSession.writeOnAfterLoss = options.writeAll;

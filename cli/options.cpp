@@ -211,7 +211,7 @@ std::string HelpText() {
       "removed. Exit status: 1 fake found, 0 no evidence, 2 error, 3 refused, 130 stopped.\n"
       "--restore puts back what a cut-off probe left: 0 when every journal was put back and\n"
       "checked, 2 when a device is missing (its journal is kept), 3 when a device does not\n"
-      "match its journal.\n"
+      "match its journal. Until then every other run says so first on standard error.\n"
       "\nCtrl-C or SIGTERM stops a run as the Stop button does: the file in use is closed and the\n"
       "test files written so far stay.\n"
       "\nA write cut off by a stop, a crash or a power cut leaves its test files. --verify-only\n"

@@ -60,6 +60,12 @@ constexpr TextPair kRestoreLines[] = {
     {L"%ls: 无法恢复, 日志 %ls 保留: %ls\r\n", L"%ls: 無法恢復, 日誌 %ls 保留: %ls\r\n"},
 };
 
+constexpr TextPair kPendingJournalsNote = {
+    L"注意: 有 %llu 次快速检查被中断, 它们触及的数据还没有恢复 (日志在 %ls). "
+    L"请连接那些设备并运行 kestrum-cli --restore\r\n",
+    L"注意: 有 %llu 次快速檢查被中斷, 它們觸及的數據還沒有恢復 (日誌在 %ls). "
+    L"請連接那些裝置並執行 kestrum-cli --restore\r\n"};
+
 constexpr TextPair kRestoreReasons[] = {
     {L"它的大小, 型号或序列号与日志中的不同", L"它的大小, 型號或序號與日誌中的不同"},
     {L"它上面的数据在快速检查之后已被改变", L"它上面的數據在快速檢查之後已被改變"},
@@ -135,6 +141,13 @@ std::wstring ProbeVerdictText(const std::wstring& device, const ProbeResult& res
 std::wstring RestoreLine(RestoreEnd end, const std::wstring& device, const std::wstring& journal,
                          const std::wstring& reason) {
   return Line(kRestoreLines[static_cast<size_t>(end)], device, journal, reason);
+}
+
+std::wstring PendingJournalsNote(size_t count, const std::wstring& directory) {
+  wchar_t text[kLineChars];
+  FormatText(text, kLineChars, PickText(kPendingJournalsNote),
+             static_cast<unsigned long long>(count), directory.c_str());
+  return text;
 }
 
 const wchar_t* RestoreReasonText(RestoreReason reason) {

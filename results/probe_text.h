@@ -21,6 +21,10 @@ enum class RestoreEnd { kRestored, kDeviceMissing, kNotMatching, kFailed };
 std::wstring RestoreLine(RestoreEnd end, const std::wstring& device, const std::wstring& journal,
                          const std::wstring& reason);
 
+// The note that `count` probes were cut off before their data was put back, with where their
+// journals wait and how to put it back: kestrum-cli says it at its start (standard error).
+std::wstring PendingJournalsNote(size_t count, const std::wstring& directory);
+
 // Why a journal was not put back, where no system error says it.
 enum class RestoreReason { kOtherIdentity, kOtherContent, kNotAllMatch, kBadJournal };
 const wchar_t* RestoreReasonText(RestoreReason reason);

@@ -32,6 +32,7 @@
 #endif
 #include "tests/support/pattern_files.h"
 #include "tests/support/scratch_target.h"
+#include "tests/support/state_directory.h"
 
 namespace {
 
@@ -86,6 +87,7 @@ class Cli : public ScratchTargetTest {
 #ifndef _WIN32
   NoSystemBus noBus_;
 #endif
+  OwnStateDirectory state_;
 
   ChildResult Run(const std::vector<std::string>& arguments, bool terminal = false) {
     return RunChild(KESTRUM_CLI, arguments, terminal);
@@ -325,6 +327,33 @@ TEST_F(Cli, ASizeThatIsNotAWholeNumberOfMByteIsABadArgument) {
   const ChildResult leadingZeros = Run({"--size", "002", "--json", "-", dir.path()});
   EXPECT_EQ(leadingZeros.status, 0) << leadingZeros.err;
   EXPECT_EQ(nlohmann::json::parse(leadingZeros.out)["sizeMB"], 2);
+}
+
+// The note goes before whatever the run says, and changes nothing else of it.
+TEST_F(Cli, ProbesCutOffAreNotedAtEveryStartButRestore) {
+  const ChildResult before = Run({"--verify-only", dir.path()});
+  const ChildResult beforeTraditional = Run({"--lang", "1", "--verify-only", dir.path()});
+  state_.AddJournal("probe-1");
+  state_.AddJournal("probe-2");
+  const std::string notes[] = {
+      "注意: 有 2 次快速检查被中断, 它们触及的数据还没有恢复 (日志在 " + state_.journals() +
+          "). 请连接那些设备并运行 kestrum-cli --restore\n",
+      "注意: 有 2 次快速檢查被中斷, 它們觸及的數據還沒有恢復 (日誌在 " + state_.journals() +
+          "). 請連接那些裝置並執行 kestrum-cli --restore\n"};
+
+  const ChildResult noted = Run({"--verify-only", dir.path()});
+  EXPECT_EQ(noted.status, before.status);
+  EXPECT_EQ(noted.err, notes[0] + before.err);
+  EXPECT_EQ(noted.out, before.out);
+  const ChildResult traditional = Run({"--lang", "1", "--verify-only", dir.path()});
+  EXPECT_EQ(traditional.status, beforeTraditional.status);
+  EXPECT_EQ(traditional.err, notes[1] + beforeTraditional.err);
+
+  for (const std::vector<std::string>& arguments :
+       std::vector<std::vector<std::string>>{{"--restore"}, {"--help"}, {"--version"}}) {
+    const ChildResult quiet = Run(arguments);
+    EXPECT_EQ((quiet.out + quiet.err).find("注意: 有 2 次"), std::string::npos) << arguments[0];
+  }
 }
 
 TEST_F(Cli, HelpAndVersion) {
