@@ -37,7 +37,8 @@ class BlockDevice {
   // system or another program).
   unsigned Open(const std::string& path);
   // Takes over a descriptor that another process opened for this one (udisks2's OpenDevice),
-  // and sets direct, synchronous transfers on it. REQUIRES: not open. Returns 0 or the error;
+  // and sets direct, synchronous transfers on it (where the system cannot add synchronous
+  // writes to an open descriptor, as Linux cannot, each write is synced before it returns). REQUIRES: not open. Returns 0 or the error;
   // the descriptor is closed either way.
   unsigned Adopt(intptr_t handle, const std::string& path);
 
@@ -62,6 +63,7 @@ class BlockDevice {
   unsigned ReadSize();
 
   intptr_t handle_ = -1;  // the descriptor (POSIX) or HANDLE (Windows); -1 when closed
+  bool syncEachWrite_ = false;  // the descriptor writes through the device's cache
   std::string path_;
   uint64_t bytes_ = 0;
 };

@@ -52,6 +52,9 @@ unsigned BlockDevice::Adopt(intptr_t handle, const std::string& path) {
     close(fd);
     return error;
   }
+  // F_SETFL takes O_DIRECT but silently leaves out O_SYNC: a descriptor opened without it gets
+  // its writes synced one by one instead.
+  syncEachWrite_ = (fcntl(fd, F_GETFL) & O_SYNC) != O_SYNC;
   return Take(fd, path);
 }
 
@@ -87,6 +90,7 @@ unsigned BlockDevice::WriteAt(uint64_t position, const void* buffer, size_t size
     if (put == 0) return EIO;
     done += static_cast<size_t>(put);
   }
+  if (syncEachWrite_ && fdatasync(static_cast<int>(handle_)) != 0) return errno;
   return 0;
 }
 
@@ -96,6 +100,7 @@ unsigned BlockDevice::Close() {
   if (handle_ == -1) return 0;
   const int fd = static_cast<int>(handle_);
   handle_ = -1;
+  syncEachWrite_ = false;
   return close(fd) == 0 ? 0 : errno;
 }
 

@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <thread>
 
 extern char** environ;
@@ -80,7 +81,7 @@ std::string DbusMock::WhyUnavailable() {
 }
 
 DbusMock::DbusMock(const char* variable, bool onSystemBus, const char* dbusmockTemplate,
-                   const std::string& log, bool (*answers)())
+                   const std::string& log, bool (*answers)(), const std::string& parameters)
     : variable_(variable) {
   int address[2];
   if (pipe(address) != 0) {
@@ -101,6 +102,7 @@ DbusMock::DbusMock(const char* variable, bool onSystemBus, const char* dbusmockT
   std::vector<std::string> service = {kPython, "-m", "dbusmock", "--template", dbusmockTemplate};
   if (onSystemBus) service.push_back("--system");
   if (!log.empty()) service.insert(service.end(), {"-l", log});
+  if (!parameters.empty()) service.insert(service.end(), {"-p", parameters});
   service_ = Spawn(service, -1);
   for (int waited = 0; waited < 100 && !ready_; ++waited) {
     ready_ = answers();
@@ -131,6 +133,58 @@ MockNotificationDaemon::MockNotificationDaemon(const std::string& log)
         sd_bus_flush_close_unref(bus);
         return owned;
       }) {}
+
+namespace {
+
+// `text` as a JSON string.
+std::string JsonString(const std::string& text) {
+  std::string quoted = "\"";
+  for (char c : text) {
+    if (c == '"' || c == '\\') quoted += '\\';
+    quoted += c;
+  }
+  return quoted + "\"";
+}
+
+std::string UdisksParameters(const MockUdisks::Options& options) {
+  std::string devices;
+  for (const std::string& device : options.devices) {
+    devices += (devices.empty() ? "" : ", ") + JsonString(device);
+  }
+  std::string json = "{\"devices\": [" + devices + "], \"refuse\": " + JsonString(options.refuse) +
+                     ", \"error\": " + JsonString(options.error);
+  if (!options.mountAt.empty()) json += ", \"mount_at\": " + JsonString(options.mountAt);
+  return json + "}";
+}
+
+}  // namespace
+
+MockUdisks::MockUdisks(const Options& options, const std::string& log)
+    : DbusMock(
+          "DBUS_SYSTEM_BUS_ADDRESS", true, KESTRUM_UDISKS2_MOCK, log,
+          [] {
+            sd_bus* bus = nullptr;
+            if (sd_bus_open_system(&bus) < 0) return false;
+            const bool owned =
+                sd_bus_get_name_creds(bus, "org.freedesktop.UDisks2", 0, nullptr) >= 0;
+            sd_bus_flush_close_unref(bus);
+            return owned;
+          },
+          UdisksParameters(options)),
+      log_(log) {}
+
+std::vector<std::string> MockUdisks::Calls() const {
+  // The log's lines: "TIME METHOD(ARGUMENTS)" or "TIME METHOD raised: ...".
+  std::vector<std::string> calls;
+  std::ifstream log(log_);
+  for (std::string line; std::getline(log, line);) {
+    const size_t start = line.find(' ');
+    if (start == std::string::npos || line.find(" raised: ") != std::string::npos) continue;
+    const size_t end = line.find_first_of("( ", start + 1);
+    calls.push_back(line.substr(start + 1, end - start - 1));
+  }
+  return calls;
+}
 
 std::vector<std::string> MockLogind::Inhibitors() const {
   std::vector<std::string> locks;

@@ -23,8 +23,9 @@ class DbusMock {
   // Starts the bus, makes it the bus that `variable` names, and runs `dbusmockTemplate` on it
   // (`onSystemBus`: as the system bus), logging the calls it takes to `log` (empty: nowhere).
   // Ready once `answers` returns true. Reports through the test framework where it cannot.
+  // `parameters` (JSON, empty for none) go to the template.
   DbusMock(const char* variable, bool onSystemBus, const char* dbusmockTemplate,
-           const std::string& log, bool (*answers)());
+           const std::string& log, bool (*answers)(), const std::string& parameters = "");
   ~DbusMock();
 
  private:
@@ -48,6 +49,26 @@ class MockLogind : public DbusMock {
 class MockNotificationDaemon : public DbusMock {
  public:
   explicit MockNotificationDaemon(const std::string& log);
+};
+
+// udisks2, on the system bus (tests/support/udisks2_mock.py): it knows the device nodes
+// `devices`, really unmounts and mounts their file systems and opens them for the caller,
+// logging every call to `log`. `refuse` names a method that answers with the error `error`
+// instead; `mountAt`, where given, is where Mount mounts.
+class MockUdisks : public DbusMock {
+ public:
+  struct Options {
+    std::vector<std::string> devices = {};
+    std::string refuse = "";
+    std::string error = "org.freedesktop.UDisks2.Error.NotAuthorizedCanObtain";
+    std::string mountAt = "";
+  };
+  MockUdisks(const Options& options, const std::string& log);
+  // The methods called so far, in order, by name.
+  std::vector<std::string> Calls() const;
+
+ private:
+  std::string log_;
 };
 
 // Points this process's system bus at an address where nothing answers, until it goes away.
