@@ -14,10 +14,9 @@
 #include "cli/stop_signals.h"
 #include "engine/probe.h"
 #include "engine/probe_journal.h"
-#include "engine/probe_restore.h"
-#include "platform/error_text.h"
 #include "platform/text.h"
 #include "results/probe_text.h"
+#include "target/journal_restore.h"
 #include "target/probe_device.h"
 
 namespace {
@@ -139,59 +138,22 @@ int RunRestoreCli() {
   HumanOutput output(false);
   std::vector<int> statuses = {kExitNoError};
   for (const std::string& journalPath : FindPendingJournals()) {
-    const std::wstring journalName = WideFromUtf8(journalPath);
-    auto fail = [&](RestoreEnd end, const std::wstring& device, unsigned code,
-                    const std::wstring& reason, int status) {
-      wchar_t system[500] = L"";
-      if (code != 0) SystemErrorText(code, system, 500);
-      output.Print(RestoreLine(end, device, journalName, code ? system : reason));
-      statuses.push_back(status);
-    };
-    ProbeJournalReader journal;
-    if (unsigned error = journal.Open(journalPath)) {
-      fail(RestoreEnd::kFailed, journalName, error == kErrorBadJournal ? 0 : error,
-           RestoreReasonText(RestoreReason::kBadJournal), kExitError);
-      continue;
+    const JournalRestore restore =
+        RestoreJournal(journalPath, [](const std::string& path, BlockDevice* device) {
+          return PrepareProbeDevice(path, device);
+        });
+    output.Print(RestoreLine(journalPath, restore));
+    switch (restore.end) {
+      case RestoreEnd::kRestored:
+        break;
+      case RestoreEnd::kNotMatching:
+        statuses.push_back(kExitRefused);
+        break;
+      case RestoreEnd::kDeviceMissing:
+      case RestoreEnd::kFailed:
+        statuses.push_back(restore.refused ? kExitRefused : kExitError);
+        break;
     }
-    const ProbeJournalHeader& header = journal.header();
-    const std::string located = LocateJournalDevice(header);
-    const std::wstring deviceName = WideFromUtf8(located.empty() ? header.devicePath : located);
-    if (located.empty()) {
-      fail(RestoreEnd::kDeviceMissing, deviceName, 0, L"", kExitError);
-      continue;
-    }
-    BlockDevice device;
-    const ProbeDeviceDecision decision = PrepareProbeDevice(located, &device);
-    if (decision.refusal != ProbeRefusal::kNone || decision.systemCode != 0) {
-      fail(RestoreEnd::kFailed, deviceName, 0, decision.text,
-           decision.refusal != ProbeRefusal::kNone ? kExitRefused : kExitError);
-      continue;
-    }
-    unsigned code = 0;
-    const JournalMatch match = MatchJournal(device, decision.identity, journal, &code);
-    if (match == JournalMatch::kUnreadable) {
-      fail(RestoreEnd::kFailed, deviceName, code, L"", kExitError);
-      continue;
-    }
-    if (match != JournalMatch::kMatches) {
-      fail(RestoreEnd::kNotMatching, deviceName, 0,
-           RestoreReasonText(match == JournalMatch::kOtherIdentity ? RestoreReason::kOtherIdentity
-                                                                   : RestoreReason::kOtherContent),
-           kExitRefused);
-      continue;
-    }
-    const RestoreReport report = RestoreRegions(device, journal, {});
-    journal.Close();
-    if (report.failedStep != ProbeStep::kNone || !report.allMatch) {
-      fail(RestoreEnd::kFailed, deviceName, report.systemCode,
-           RestoreReasonText(RestoreReason::kNotAllMatch), kExitError);
-      continue;
-    }
-    if (unsigned error = RemoveDurably(journalPath)) {
-      fail(RestoreEnd::kFailed, deviceName, error, L"", kExitError);
-      continue;
-    }
-    output.Print(RestoreLine(RestoreEnd::kRestored, deviceName, journalName, L""));
   }
   return WorstExitStatus(statuses);
 }

@@ -138,9 +138,19 @@ std::wstring ProbeVerdictText(const std::wstring& device, const ProbeResult& res
   return text;
 }
 
-std::wstring RestoreLine(RestoreEnd end, const std::wstring& device, const std::wstring& journal,
-                         const std::wstring& reason) {
-  return Line(kRestoreLines[static_cast<size_t>(end)], device, journal, reason);
+std::wstring RestoreLine(const std::string& journal, const JournalRestore& restore) {
+  std::wstring reason;
+  if (restore.systemCode != 0) {
+    wchar_t system[kLineChars];
+    SystemErrorText(restore.systemCode, system, kLineChars);
+    reason = system;
+  } else if (restore.reason) {
+    reason = PickText(kRestoreReasons[static_cast<size_t>(*restore.reason)]);
+  } else {
+    reason = restore.refusal;
+  }
+  return Line(kRestoreLines[static_cast<size_t>(restore.end)], WideFromUtf8(restore.device),
+              WideFromUtf8(journal), reason);
 }
 
 std::wstring PendingJournalsNote(size_t count, const std::wstring& directory) {
@@ -148,8 +158,4 @@ std::wstring PendingJournalsNote(size_t count, const std::wstring& directory) {
   FormatText(text, kLineChars, PickText(kPendingJournalsNote),
              static_cast<unsigned long long>(count), directory.c_str());
   return text;
-}
-
-const wchar_t* RestoreReasonText(RestoreReason reason) {
-  return PickText(kRestoreReasons[static_cast<size_t>(reason)]);
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/probe.h"
+#include "target/journal_restore.h"
 
 // "快速检查: 写入 45% | 已写入 120 MByte, 已读取 300 MByte | 12 s".
 std::wstring ProbeLiveLine(const ProbeProgress& progress);
@@ -15,16 +16,10 @@ std::wstring ProbeLiveLine(const ProbeProgress& progress);
 // the data touched was put back or where its journal waits. Lines end in CR LF.
 std::wstring ProbeVerdictText(const std::wstring& device, const ProbeResult& result);
 
-// The line said of one pending journal: put back, kept for a device that is missing, or
-// refused for a device that does not match.
-enum class RestoreEnd { kRestored, kDeviceMissing, kNotMatching, kFailed };
-std::wstring RestoreLine(RestoreEnd end, const std::wstring& device, const std::wstring& journal,
-                         const std::wstring& reason);
+// The line said of one pending journal (UTF-8 path `journal`): put back, kept for a device
+// that is missing, refused for a device that does not match, or why it could not be put back.
+std::wstring RestoreLine(const std::string& journal, const JournalRestore& restore);
 
 // The note that `count` probes were cut off before their data was put back, with where their
 // journals wait and how to put it back: kestrum-cli says it at its start (standard error).
 std::wstring PendingJournalsNote(size_t count, const std::wstring& directory);
-
-// Why a journal was not put back, where no system error says it.
-enum class RestoreReason { kOtherIdentity, kOtherContent, kNotAllMatch, kBadJournal };
-const wchar_t* RestoreReasonText(RestoreReason reason);

@@ -32,6 +32,19 @@ constexpr TextPair kTooSmallText = {L"%ls 只有 %llu MByte. 快速检查需要�
                                     L"%ls 只有 %llu MByte. 快速檢查需要至少 64 MByte 的裝置"};
 constexpr TextPair kOpenFailedText = {L"无法打开设备 %ls: %ls", L"無法打開裝置 %ls: %ls"};
 
+constexpr TextPair kHandoverTexts[] = {
+    {L"", L""},
+    {L"没有获得授权, 快速检查没有触碰 %ls%ls", L"沒有獲得授權, 快速檢查沒有觸碰 %ls%ls"},
+    {L"系统的 udisks2 服务没有响应, 无法卸载 %ls 的文件系统%ls. "
+     L"可以以 root 身份用 kestrum-cli --probe 进行快速检查",
+     L"系統的 udisks2 服務沒有回應, 無法卸載 %ls 的檔案系統%ls. "
+     L"可以以 root 身分用 kestrum-cli --probe 進行快速檢查"},
+    {L"%ls 正被其他程序使用, 无法卸载%ls. 请关闭使用它的程序后再试",
+     L"%ls 正被其他程式使用, 無法卸載%ls. 請關閉使用它的程式後再試"},
+    {L"系统拒绝交出 %ls%ls", L"系統拒絕交出 %ls%ls"},
+    {L"无法打开设备 %ls%ls", L"無法打開裝置 %ls%ls"},
+};
+
 std::wstring Format(const TextPair& text, const std::wstring& first, const std::wstring& second) {
   wchar_t buffer[kTextChars];
   FormatText(buffer, kTextChars, PickText(text), first.c_str(), second.c_str());
@@ -111,6 +124,29 @@ ProbeDeviceDecision PrepareProbeDevice(const std::string& path, BlockDevice* dev
                static_cast<unsigned long long>(decision.identity.bytes >> 20));
     return Refuse(ProbeRefusal::kTooSmall, buffer);
   }
+  return decision;
+}
+
+std::wstring HandoverText(const std::string& path, const HandoverError& error) {
+  std::wstring detail;
+  if (error.systemCode != 0) {
+    detail = L": " + ErrorText(error.systemCode);
+  } else if (!error.message.empty()) {
+    detail = L" (" + WideFromUtf8(error.message) + L")";
+  }
+  return Format(kHandoverTexts[static_cast<size_t>(error.failure)], WideFromUtf8(path), detail);
+}
+
+ProbeDeviceDecision TakeProbeDevice(const std::string& path, MediumHandover& handover,
+                                    BlockDevice* device) {
+  if (const HandoverError error = handover.Take(path, device)) {
+    ProbeDeviceDecision decision;
+    decision.systemCode = error.systemCode != 0 ? error.systemCode : kErrorHandover;
+    decision.text = HandoverText(path, error);
+    return decision;
+  }
+  ProbeDeviceDecision decision = PrepareProbeDevice(path, device);
+  if (decision.refusal != ProbeRefusal::kNone || decision.systemCode != 0) device->Close();
   return decision;
 }
 
