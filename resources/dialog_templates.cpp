@@ -13,11 +13,13 @@ constexpr ControlTemplate kMainControls[] = {
     {IDC_ONLY_SIZE, "IDC_ONLY_SIZE", ControlKind::kRadioButton, kTabStop, 16, 93, 27, 10, L"仅"},
     {IDC_SIZE_MB, "IDC_SIZE_MB", ControlKind::kEdit,
      kDigitsOnly | kAutoHScroll | kBorder | kRightAligned | kTabStop, 43, 91, 40, 14, L""},
-    {IDC_ENDLESS, "IDC_ENDLESS", ControlKind::kCheckBox, kGroupStart | kTabStop, 192, 124, 82, 9,
+    {IDC_ENDLESS, "IDC_ENDLESS", ControlKind::kCheckBox, kGroupStart | kTabStop, 204, 124, 70, 9,
      L"无休止的测试"},
-    {IDC_WRITE_VERIFY, "IDC_WRITE_VERIFY", ControlKind::kDefaultPushButton, kTabStop, 6, 121, 81,
+    {IDC_WRITE_VERIFY, "IDC_WRITE_VERIFY", ControlKind::kDefaultPushButton, kTabStop, 6, 121, 62,
      14, L"写入并测试"},
-    {IDC_VERIFY, "IDC_VERIFY", ControlKind::kPushButton, kTabStop, 97, 121, 81, 14, L"测试"},
+    {IDC_VERIFY, "IDC_VERIFY", ControlKind::kPushButton, kTabStop, 72, 121, 62, 14, L"测试"},
+    {IDC_QUICK_PROBE, "IDC_QUICK_PROBE", ControlKind::kPushButton, kTabStop, 138, 121, 62, 14,
+     L"快速检查"},
     {IDC_SIZE_GROUP, "IDC_SIZE_GROUP", ControlKind::kGroupBox, 0, 7, 69, 264, 41, L"数据量"},
     {IDC_PATH_GROUP, "IDC_PATH_GROUP", ControlKind::kGroupBox, 0, 7, 23, 264, 43, L"路径"},
     {IDC_PATH_LABEL, "IDC_PATH_LABEL", ControlKind::kStatic, 0, 16, 33, 170, 8, L"(未选择)"},
@@ -53,6 +55,12 @@ constexpr ControlTemplate kProgressControls[] = {
     {IDC_COPY, "IDC_COPY", ControlKind::kPushButton, kTabStop, 7, 159, 103, 14, L"复制到剪切板"},
 };
 
+constexpr ControlTemplate kProbeControls[] = {
+    {IDC_PROBE_LINE, "IDC_PROBE_LINE", ControlKind::kStatic, 0, 7, 9, 244, 18, L""},
+    {IDC_PROBE_BAR, "IDC_PROBE_BAR", ControlKind::kProgressBar, kBorder, 7, 31, 244, 14, L""},
+    {IDCANCEL, "IDCANCEL", ControlKind::kPushButton, kTabStop, 201, 52, 50, 14, L"停止"},
+};
+
 constexpr ControlTemplate kAboutControls[] = {
     {IDC_STATIC, "IDI_MAIN_ICON", ControlKind::kIcon, 0, 14, 14, 20, 20, L""},
     {IDC_STATIC, "IDC_ABOUT_TEXT", ControlKind::kStatic, 0, 44, 14, 150, 8,
@@ -66,5 +74,8 @@ const DialogTemplate kMainDialogTemplate = {
     IDD_MAIN_DIALOG, "IDD_MAIN_DIALOG", KESTRUM_NAME, 278, 143, 8, true, kMainControls};
 const DialogTemplate kProgressDialogTemplate = {
     IDD_PROGRESS, "IDD_PROGRESS", L"Kestrum | 执行中", 258, 180, 8, true, kProgressControls};
+const DialogTemplate kProbeDialogTemplate = {IDD_PROBE_PROGRESS, "IDD_PROBE_PROGRESS",
+                                             L"Kestrum | 快速检查", 258, 73, 8, true,
+                                             kProbeControls};
 const DialogTemplate kAboutDialogTemplate = {IDD_ABOUTBOX, "IDD_ABOUTBOX", KESTRUM_NAME, 260, 95, 8,
                                              false,        kAboutControls};

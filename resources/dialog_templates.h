@@ -54,4 +54,5 @@ struct DialogTemplate {
 
 extern const DialogTemplate kMainDialogTemplate;
 extern const DialogTemplate kProgressDialogTemplate;
+extern const DialogTemplate kProbeDialogTemplate;
 extern const DialogTemplate kAboutDialogTemplate;

@@ -15,6 +15,7 @@ inline constexpr int IDD_ABOUTBOX = 100;
 inline constexpr int IDD_MAIN_DIALOG = 102;
 inline constexpr int IDI_MAIN_ICON = 128;
 inline constexpr int IDD_PROGRESS = 129;
+inline constexpr int IDD_PROBE_PROGRESS = 130;
 
 // Controls of the main dialog.
 inline constexpr int IDC_ALL_SPACE = 1000;
@@ -32,6 +33,7 @@ inline constexpr int IDC_LANGUAGE_0 = 1022;
 inline constexpr int IDC_LANGUAGE_1 = 1023;
 inline constexpr int IDC_PATH_GROUP = 1024;
 inline constexpr int IDC_SIZE_GROUP = 1025;
+inline constexpr int IDC_QUICK_PROBE = 1029;
 
 // Controls of the progress dialog.
 inline constexpr int IDC_PROGRESS_BAR = 1010;
@@ -45,3 +47,7 @@ inline constexpr int IDC_VERIFY_SPEED = 1017;
 inline constexpr int IDC_WRITE_GROUP = 1026;
 inline constexpr int IDC_VERIFY_GROUP = 1027;
 inline constexpr int IDC_COPY = 1028;
+
+// Controls of the quick probe's progress dialog.
+inline constexpr int IDC_PROBE_LINE = 1030;
+inline constexpr int IDC_PROBE_BAR = 1031;

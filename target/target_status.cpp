@@ -3,6 +3,7 @@
 #include "engine/kst_file_name.h"
 #include "engine/session.h"
 #include "platform/directory.h"
+#include "platform/removable_media.h"
 #include "platform/text.h"
 #include "target/kst_files.h"
 
@@ -83,6 +84,7 @@ TargetStatus JudgeTarget() {
     return *lost;
   }
   if (status.freeMB == SPACE_UNKNOWN) return refuse(TargetState::kInaccessible, kAccessErrorText);
+  status.probeDevice = RemovableDeviceOf(path);
   if (!TestFileNamesFit()) return refuse(TargetState::kPathTooLong, kPathTooLongText);
   status.allSpaceCaption = Formatted(kAllSpaceWithFreeText, status.freeMB);
 

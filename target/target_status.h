@@ -5,6 +5,8 @@
 // only place where that is decided; the main dialog shows it (RefreshTargetStatus) and
 // kestrum-cli starts by it. A target that cannot be reached, whose test-file names would not fit,
 // that now lies on another medium than the one chosen, or that is no directory offers no test.
+// The quick probe is offered for a target that can be reached on a removable medium, whatever
+// its test files.
 // User-interface thread, never during a run.
 #pragma once
 
@@ -38,6 +40,9 @@ struct TargetStatus {
   std::wstring fileStatus;          // the status line; where a start is not offered, it says why
   uint64_t freeMB = SPACE_UNKNOWN;  // what the all-space caption names
   uint64_t testFilesMB = 0;         // the test data of a complete set, as the status line names it
+  // The whole removable device that holds the target (RemovableDeviceOf), which the quick probe
+  // may take; empty where the target lies on none or cannot be reached.
+  std::string probeDevice;
 
   bool RefreshOffered() const { return state != TargetState::kNoTarget; }
   // Over a complete set, a write test asks first whether to continue it.
@@ -45,6 +50,7 @@ struct TargetStatus {
     return state == TargetState::kNoTestFiles || state == TargetState::kTestFilesPresent;
   }
   bool VerifyOffered() const { return state == TargetState::kTestFilesPresent; }
+  bool ProbeOffered() const { return !probeDevice.empty(); }
 };
 
 // Judges TestSession.targetPath afresh, in the current Language. A failure to open or measure its

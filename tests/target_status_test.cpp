@@ -7,6 +7,7 @@
 
 #include "engine/session.h"
 #include "platform/path.h"
+#include "platform/removable_media.h"
 #include "platform/text.h"
 #include "platform/volume.h"
 #include "resources/resource_ids.h"
@@ -192,6 +193,46 @@ TEST_F(TargetStatusTest, AFileOrTestFilesWithAGapOfferNoTest) {
     EXPECT_EQ(status.fileStatus, c.fileStatus);
     EXPECT_EQ(status.WriteOffered(), c.state == TargetState::kTestFilesPresent);
     EXPECT_EQ(status.VerifyOffered(), c.state == TargetState::kTestFilesPresent);
+  }
+}
+
+// The probe takes the whole device, whatever the folder holds; but only one it can reach.
+TEST_F(TargetStatusTest, OffersTheQuickProbeWhereTheTargetLiesOnARemovableMedium) {
+  const struct {
+    const char* name;
+    bool chosen, accessible, strayFiles;
+    const char* device;  // what the system answers for the target
+    bool offered;
+  } cases[] = {
+      {"a stick", true, true, false, "/dev/sdz", true},
+      {"a stick with stray test files", true, true, true, "/dev/sdz", true},
+      {"a fixed disk", true, true, false, "", false},
+      {"a stick that does not answer", true, false, false, "/dev/sdz", false},
+      {"no target", false, true, false, "/dev/sdz", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir;
+    if (c.strayFiles) MakeSparseFile(dir.File("x.kst"), 0);
+    ResetSession(c.chosen ? dir.widePath() : L"");
+    if (c.accessible) {
+      StandInVolumeWith7629MBFree();
+    } else {
+      SetVolumeSpaceQueryForTesting([](const wchar_t*, VolumeSpace*) { return false; });
+    }
+    std::wstring asked;
+    SetRemovableDeviceQueryForTesting([&](const wchar_t* directory) {
+      asked = directory;
+      return std::string(c.device);
+    });
+    MemoryDialog dialog;
+    const TargetStatus status = RefreshTargetStatus(dialog);
+    EXPECT_EQ(status.ProbeOffered(), c.offered);
+    EXPECT_EQ(status.probeDevice, c.offered ? c.device : "");
+    EXPECT_EQ(dialog.controls[IDC_QUICK_PROBE].enabled, c.offered);
+    if (c.offered) {
+      EXPECT_EQ(asked, dir.widePath());
+    }
   }
 }
 

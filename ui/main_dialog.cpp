@@ -6,10 +6,14 @@
 #include "target/kst_files.h"
 #include "ui/about_dialog.h"
 #include "ui/desktop_services.h"
+#include "ui/probe_dialog.h"
 #include "ui/progress_dialog.h"
 #include "ui/target_status_display.h"
 
 namespace {
+
+// Posted to itself when it opens, so that the offer to put data back comes over the dialog shown.
+constexpr unsigned kOfferRestoreMessage = 0x502;
 
 constexpr const wchar_t* kAboutItemText = L"Kestrum...(&I)";
 constexpr TextPair kChooseFolderTitle = {L"请选择一个路径", L"請選擇一個路徑"};
@@ -25,6 +29,7 @@ constexpr ControlText kLanguageTexts[] = {
     {IDC_REFRESH, {L"刷新", L"重繪"}},
     {IDC_WRITE_VERIFY, {L"写入并测试", L"寫入並測試"}},
     {IDC_VERIFY, {L"测试", L"測試"}},
+    {IDC_QUICK_PROBE, {L"快速检查", L"快速檢查"}},
     {IDC_PATH_GROUP, {L"路径", L"路徑"}},
     {IDC_SIZE_GROUP, {L"数据量", L"數據量"}},
     {IDC_ALL_SPACE, {L"所有可用的空间", L"所有可用的空間"}},
@@ -44,6 +49,11 @@ void CKestrumDlg::OnInitDialog() {
   SetCheck(IDC_ALL_SPACE, true);
   SetTargetPath(nullptr);
   RefreshTargetStatus(*this);
+  Post(kOfferRestoreMessage);
+}
+
+void CKestrumDlg::OnMessage(unsigned message) {
+  if (message == kOfferRestoreMessage) OfferPendingRestore(*this);
 }
 
 void CKestrumDlg::OnClicked(int id) {
@@ -56,6 +66,9 @@ void CKestrumDlg::OnClicked(int id) {
       return;
     case IDC_VERIFY:
       StartTest(*this, *this, false);
+      return;
+    case IDC_QUICK_PROBE:
+      StartQuickProbe(*this, *this);
       return;
     case IDC_REFRESH:
       RefreshTargetStatus(*this);
@@ -108,4 +121,10 @@ bool CKestrumDlg::Ask(const wchar_t* question) {
 void CKestrumDlg::RunProgressDialog() {
   CProgressDialog dialog(this);
   dialog.DoModal();
+}
+
+ProbeJobEnd CKestrumDlg::RunProbeDialog(ProbeController& controller, const std::string& device) {
+  CProbeDialog dialog(this, controller, device);
+  dialog.DoModal();
+  return dialog.end();
 }

@@ -1,12 +1,13 @@
 // The main dialog: the target directory, the amount of data and the options of a test, the
-// language of every text, and the two start buttons. The program lives as long as it does.
+// language of every text, the two start buttons and the quick probe's; at its start, the offer
+// to put back what probes that were cut off left. The program lives as long as it does.
 // The About item sits in the dialog's context menu. User-interface thread.
 #pragma once
 
 #include "ui/dialog_base.h"
-#include "ui/start_buttons.h"
+#include "ui/quick_probe.h"
 
-class CKestrumDlg : public DialogBase, public StartTestHost {
+class CKestrumDlg : public DialogBase, public QuickProbeHost {
  public:
   CKestrumDlg();
 
@@ -14,11 +15,14 @@ class CKestrumDlg : public DialogBase, public StartTestHost {
   void ShowMessage(const wchar_t* text, MessageKind kind) override;
   bool Ask(const wchar_t* question) override;
   void RunProgressDialog() override;
+  // QuickProbeHost.
+  ProbeJobEnd RunProbeDialog(ProbeController& controller, const std::string& device) override;
 
  protected:
   void OnInitDialog() override;
   void OnClicked(int id) override;
   void OnTextChanged(int id) override;
+  void OnMessage(unsigned message) override;
 
  private:
   void ChooseFolder();

@@ -17,6 +17,7 @@ TargetStatus RefreshTargetStatus(DialogControls& mainDialog) {
   if (status.allSpaceCaption) mainDialog.SetText(IDC_ALL_SPACE, status.allSpaceCaption->c_str());
   for (int id : kWriteControls) mainDialog.Enable(id, status.WriteOffered());
   mainDialog.Enable(IDC_VERIFY, status.VerifyOffered());
+  mainDialog.Enable(IDC_QUICK_PROBE, status.ProbeOffered());
   mainDialog.SetText(IDC_FILE_STATUS, status.fileStatus.c_str());
   return status;
 }

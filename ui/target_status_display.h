@@ -1,5 +1,5 @@
 // The target status in the main dialog: the path label, the all-space caption, the status line,
-// and the enabled states of the refresh button, the two start buttons and the size group that
+// and the enabled states of the refresh button, the start buttons (the quick probe's too) and the size group that
 // only writing uses. The dialog's only way to those enabled states. User-interface thread,
 // never during a run.
 #pragma once

@@ -5,6 +5,7 @@
 
 #include "platform/block_device.h"
 #include "platform/text.h"
+#include "platform/win32/volume_disk_win32.h"
 
 namespace {
 
@@ -12,19 +13,6 @@ HANDLE Handle(intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
 
 bool IsPhysicalDrive(const std::wstring& path) {
   return path.rfind(L"\\\\.\\PhysicalDrive", 0) == 0;
-}
-
-// The disk number of the volume `volume` ("\\.\X:"), or -1.
-long DiskOfVolume(const std::wstring& volume) {
-  HANDLE handle = CreateFileW(volume.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                              OPEN_EXISTING, 0, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return -1;
-  STORAGE_DEVICE_NUMBER number{};
-  DWORD returned = 0;
-  const bool ok = DeviceIoControl(handle, IOCTL_STORAGE_GET_DEVICE_NUMBER, nullptr, 0, &number,
-                                  sizeof number, &returned, nullptr);
-  CloseHandle(handle);
-  return ok ? static_cast<long>(number.DeviceNumber) : -1;
 }
 
 // Locks and dismounts every volume on disk `disk`, keeping the locks open in `held` until the
@@ -56,6 +44,18 @@ unsigned DismountVolumesOf(long disk, std::vector<HANDLE>* held) {
 std::vector<HANDLE> lockedVolumes;
 
 }  // namespace
+
+long DiskOfVolume(const std::wstring& volume) {
+  HANDLE handle = CreateFileW(volume.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return -1;
+  STORAGE_DEVICE_NUMBER number{};
+  DWORD returned = 0;
+  const bool ok = DeviceIoControl(handle, IOCTL_STORAGE_GET_DEVICE_NUMBER, nullptr, 0, &number,
+                                  sizeof number, &returned, nullptr);
+  CloseHandle(handle);
+  return ok ? static_cast<long>(number.DeviceNumber) : -1;
+}
 
 BlockDevice::~BlockDevice() { Close(); }
 

@@ -1,6 +1,9 @@
 #include <windows.h>
 
+#include <string>
+
 #include "platform/removable_media.h"
+#include "platform/win32/volume_disk_win32.h"
 
 std::wstring RemovableMediaDirectory() {
   // The first drive of removable media that holds a medium: a stick just plugged in gets the
@@ -18,4 +21,15 @@ std::wstring RemovableMediaDirectory() {
     if (ready) return root;
   }
   return std::wstring();
+}
+
+std::string QueryRemovableDevice(const wchar_t* directory) {
+  wchar_t root[MAX_PATH];
+  if (!GetVolumePathNameW(directory, root, MAX_PATH) || GetDriveTypeW(root) != DRIVE_REMOVABLE) {
+    return "";
+  }
+  // A drive letter's root ("E:\") names its volume as "\\.\E:".
+  if (root[0] == L'\\' || root[1] != L':') return "";
+  const long disk = DiskOfVolume(std::wstring(L"\\\\.\\") + root[0] + L":");
+  return disk < 0 ? "" : "\\\\.\\PhysicalDrive" + std::to_string(disk);
 }

@@ -13,6 +13,7 @@
 #include "platform/file.h"
 #include "platform/text.h"
 #include "platform/transfer_queue.h"
+#include "platform/removable_media.h"
 #include "platform/volume.h"
 #include "target/kst_files.h"
 #include "target/prepare_run.h"
@@ -20,6 +21,7 @@
 
 void ResetSession(const std::wstring& target) {
   SetVolumeSpaceQueryForTesting({});
+  SetRemovableDeviceQueryForTesting({});
   File::ForceCachedIoForTesting(false);
   TransferQueue::SetModeForTesting(TransferQueue::TestMode::kAsBuilt);
   SetSampleHookForTesting({});
