@@ -129,6 +129,19 @@ const FileSystemKind kFileSystems[] = {
      MS_NOATIME},
 };
 
+// `command` run in a mount namespace of its own without the FUSE mounts: mkfs.btrfs looks at
+// every mount point and gives up at one whose process has gone, which a test that pulls its
+// medium leaves for a moment beside this one.
+std::vector<std::string> WithoutFuseMounts(const std::vector<std::string>& command) {
+  std::vector<std::string> wrapped = {
+      "unshare", "--mount", "--propagation", "private", "sh", "-c",
+      "awk '$3 ~ /^fuse/ { print $2 }' /proc/self/mounts | while read -r m; do"
+      " umount -l \"$(printf '%b' \"$m\")\" 2>/dev/null; done; exec \"$@\"",
+      "sh"};
+  wrapped.insert(wrapped.end(), command.begin(), command.end());
+  return wrapped;
+}
+
 const FileSystemKind& KindOf(FakeMedium::FileSystem fileSystem) {
   for (const FileSystemKind& kind : kFileSystems) {
     if (kind.fileSystem == fileSystem) return kind;
@@ -336,6 +349,7 @@ bool FakeMedium::MakeFileSystem(const Options& options, const std::string& mount
     mkfs.insert(mkfs.end(), {"-G", std::to_string(Ext4FlexGroupSize(claimedBytes_))});
   }
   mkfs.push_back(device_);
+  mkfs = WithoutFuseMounts(mkfs);
   CommandResult made = RunCommand(mkfs);
   if (!made.succeeded) {
     ADD_FAILURE() << Joined(mkfs) << " failed: " << made.output;

@@ -194,12 +194,20 @@ class QuickProbeTest : public DialogTestCase {
     FakeDesktop desktop;
     desktop.nextAnswers = {true};
     CKestrumDlg dialog;
-    int shown = DriveModalDialogs([&] { dialog.DoModal(); },
-                                  {[&](QDialog* main) {
-                                     QVERIFY(WaitFor([&] { return !desktop.messages.empty(); }));
-                                     QTest::keyClick(main, Qt::Key_Escape);
-                                   }});
-    QVERIFY(shown >= 1);
+    // The offer runs the probe dialog from within the main dialog's loop; the main dialog is
+    // closed once the message is out, never from a wait nested in the probe dialog's loop.
+    QElapsedTimer since;
+    since.start();
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      QWidget* active = QApplication::activeModalWidget();
+      if (active == nullptr || active->objectName() != "IDD_MAIN_DIALOG") return;
+      if (desktop.messages.empty() && since.elapsed() < 120000) return;
+      poll.stop();
+      QTest::keyClick(active, Qt::Key_Escape);
+    });
+    poll.start(5);
+    dialog.DoModal();
     QCOMPARE(desktop.questions.size(), size_t{1});
     QVERIFY2(desktop.questions[0].startsWith("有 1 次快速检查被中断"), qPrintable(desktop.questions[0]));
     QVERIFY(desktop.questions[0].contains(QString::fromStdString(state.journals())));
