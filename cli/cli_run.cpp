@@ -105,7 +105,7 @@ int RunCli(int argc, const char* const argv[]) {
   // A run on one of several media leaves the note to the kestrum-cli that started it.
   if (!options.restore && !options.progressLines) NotePendingJournals();
   if (options.probeDevice) return RunProbeCli(options);
-  if (options.restore) return RunRestoreCli();
+  if (options.restore) return RunRestoreCli(options);
   TestSession.writeOnAfterLoss = options.writeAll;
   if (options.directories.size() > 1) return RunSeveralMedia(options);
   const std::wstring target = WideFromUtf8(options.directories[0]);

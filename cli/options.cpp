@@ -93,6 +93,17 @@ const OptionSpec kOptions[] = {
      .flag = &CliOptions::progressLines,
      .forEachMedium = false,
      .hidden = true},
+    {.name = "--report-to",
+     .value = "PREFIX",
+     .help = "",
+     .apply =
+         [](CliOptions& o, const std::string& v) {
+           o.reportPrefix = v;
+           return !v.empty();
+         },
+     .takes = "a path",
+     .forEachMedium = false,
+     .hidden = true},
     {.name = "--help", .help = "show this help", .flag = &CliOptions::help, .forEachMedium = false},
     {.name = "--version",
      .help = "show the version",
@@ -159,6 +170,10 @@ bool ParseOptions(int argc, const char* const argv[], CliOptions* options, std::
   }
   if (options->probeDevice && options->restore) {
     *error = "options '--probe' and '--restore' exclude each other";
+    return false;
+  }
+  if (options->reportPrefix && !probing) {
+    *error = "option '--report-to' goes with '--probe' or '--restore'";
     return false;
   }
   if (options->directories.empty() && !probing && !options->help && !options->version) {

@@ -28,6 +28,9 @@ struct CliOptions {
   // probes that were cut off left in their journals.
   std::optional<std::string> probeDevice;
   bool restore = false;
+  // Internal, for the desktop program that started this probe or restore elevated: the prefix
+  // of the files it reports through (results/probe_report.h).
+  std::optional<std::string> reportPrefix;
   bool help = false;
   bool version = false;
 };

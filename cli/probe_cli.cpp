@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdio>
 #include <future>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "engine/probe.h"
 #include "engine/probe_journal.h"
 #include "platform/text.h"
+#include "results/probe_report.h"
 #include "results/probe_text.h"
 #include "target/journal_restore.h"
 #include "target/probe_device.h"
@@ -24,16 +26,16 @@ namespace {
 struct ProbeOutcomeEntry {
   ProbeOutcome kind;
   const char* name;  // docs/cli.md lists them
-  int exitStatus;
 };
 constexpr ProbeOutcomeEntry kProbeOutcomes[] = {
-    {ProbeOutcome::kFakeFound, "fakeFound", kExitDamaged},
-    {ProbeOutcome::kNoEvidence, "noEvidence", kExitNoError},
-    {ProbeOutcome::kError, "error", kExitError},
-    {ProbeOutcome::kRefused, "refused", kExitRefused},
-    {ProbeOutcome::kStopped, "stopped", kExitStopped},
+    {ProbeOutcome::kFakeFound, "fakeFound"}, {ProbeOutcome::kNoEvidence, "noEvidence"},
+    {ProbeOutcome::kError, "error"},         {ProbeOutcome::kRefused, "refused"},
+    {ProbeOutcome::kStopped, "stopped"},
 };
 static_assert(EveryKindInOrder(kProbeOutcomes, ProbeOutcome::kStopped));
+static_assert(kProbeExitStatuses[0] == kExitDamaged && kProbeExitStatuses[1] == kExitNoError &&
+              kProbeExitStatuses[2] == kExitError && kProbeExitStatuses[3] == kExitRefused &&
+              kProbeExitStatuses[4] == kExitStopped);
 
 constexpr const char* kStepNames[] = {"none", "journal", "readDevice", "writeDevice",
                                       "syncDevice", "memory"};
@@ -68,10 +70,22 @@ std::string ProbeJson(const std::string& device, const ProbeResult& r, const std
          ",\n  \"text\": " + Quoted(text.c_str()) + ",\n  \"error\": " + error + "\n}\n";
 }
 
-// Runs the probe on a thread of its own, redrawing the live line once a second; Ctrl-C and
-// SIGTERM (caught since the program's start, stop_signals.h) ask it to stop.
+// The report to the desktop program that started this one, where it asked for one.
+std::optional<ProbeReport> ReportOf(const CliOptions& options) {
+  if (!options.reportPrefix) return std::nullopt;
+  return ProbeReport(*options.reportPrefix);
+}
+
+// Progress for the desktop program. One that cannot be written leaves its view a second older;
+// the end comes through the exit status all the same.
+void Report(const std::optional<ProbeReport>& report, const ProbeJobView& view) {
+  if (report) (void)report->WriteProgress(view);
+}
+
+// Runs the probe on a thread of its own, redrawing the live line once a second; Ctrl-C, SIGTERM
+// (caught since the program's start, stop_signals.h) and a stop the report asks for stop it.
 ProbeResult ProbeWithLiveLine(BlockDevice& device, const DeviceIdentity& identity,
-                              HumanOutput& output) {
+                              HumanOutput& output, const std::optional<ProbeReport>& report) {
   ProbeMonitor monitor;
   const auto start = std::chrono::steady_clock::now();
   std::future<ProbeResult> probe = std::async(std::launch::async, [&] {
@@ -80,12 +94,13 @@ ProbeResult ProbeWithLiveLine(BlockDevice& device, const DeviceIdentity& identit
   auto lastLine = start;
   auto lastDrawn = start;
   while (probe.wait_for(kStopPoll) != std::future_status::ready) {
-    if (StopSignalled()) monitor.RequestStop();
+    if (StopSignalled() || (report && report->StopAsked())) monitor.RequestStop();
     const auto now = std::chrono::steady_clock::now();
     if (now - lastDrawn < std::chrono::seconds(1)) continue;
     lastDrawn = now;
     ProbeProgress progress = monitor.Copy();
     progress.figures.seconds = std::chrono::duration<double>(now - start).count();
+    Report(report, ProbingView(progress));
     if (output.terminal()) {
       output.Redraw(ProbeLiveLine(progress));
     } else if (now - lastLine >= std::chrono::seconds(10)) {
@@ -98,9 +113,15 @@ ProbeResult ProbeWithLiveLine(BlockDevice& device, const DeviceIdentity& identit
   return result;
 }
 
+// Where the report's verdict cannot be written the desktop program says it has none.
+void ReportVerdict(const std::optional<ProbeReport>& report, const std::wstring& text) {
+  if (report) (void)report->WriteVerdict(text);
+}
+
 int Conclude(const CliOptions& options, const std::string& device, const ProbeResult& result,
              const std::wstring& text, const char* errorKind) {
-  const int status = kProbeOutcomes[static_cast<size_t>(result.outcome)].exitStatus;
+  const int status = kProbeExitStatuses[static_cast<size_t>(result.outcome)];
+  ReportVerdict(ReportOf(options), text);
   if (!options.jsonPath) return status;
   const bool written = WriteResultFile("JSON result", *options.jsonPath,
                                        ProbeJson(device, result, text, errorKind));
@@ -122,10 +143,10 @@ int RunProbeCli(const CliOptions& options) {
     result.systemCode = decision.systemCode;
     result.figures.restored = true;  // nothing was touched
     std::fputs((LinesOf(decision.text) + "\n").c_str(), stderr);
-    return Conclude(options, path, result, decision.text,
+    return Conclude(options, path, result, decision.text + L"\r\n",
                     refused ? ProbeRefusalName(decision.refusal) : "openDevice");
   }
-  const ProbeResult result = ProbeWithLiveLine(device, decision.identity, output);
+  const ProbeResult result = ProbeWithLiveLine(device, decision.identity, output, ReportOf(options));
   const std::wstring text = ProbeVerdictText(name, result);
   output.Print(text);
   return Conclude(options, path, result, text,
@@ -134,15 +155,22 @@ int RunProbeCli(const CliOptions& options) {
                       : nullptr);
 }
 
-int RunRestoreCli() {
+int RunRestoreCli(const CliOptions& options) {
   HumanOutput output(false);
+  const std::optional<ProbeReport> report = ReportOf(options);
   std::vector<int> statuses = {kExitNoError};
-  for (const std::string& journalPath : FindPendingJournals()) {
+  const std::vector<std::string> journals = FindPendingJournals();
+  std::wstring lines;
+  for (size_t i = 0; i < journals.size(); ++i) {
+    const std::string& journalPath = journals[i];
+    Report(report, RestoringView(static_cast<unsigned>(i), static_cast<unsigned>(journals.size())));
     const JournalRestore restore =
         RestoreJournal(journalPath, [](const std::string& path, BlockDevice* device) {
           return PrepareProbeDevice(path, device);
         });
-    output.Print(RestoreLine(journalPath, restore));
+    const std::wstring line = RestoreLine(journalPath, restore);
+    lines += line;
+    output.Print(line);
     switch (restore.end) {
       case RestoreEnd::kRestored:
         break;
@@ -155,5 +183,6 @@ int RunRestoreCli() {
         break;
     }
   }
+  ReportVerdict(report, lines);
   return WorstExitStatus(statuses);
 }

@@ -9,6 +9,6 @@
 // 130 stopped.
 int RunProbeCli(const CliOptions& options);
 
-// Puts back every pending journal. Returns 0 when every one was put back and checked, 2 when a
+// Puts back every pending journal, reporting where --report-to asks. Returns 0 when every one was put back and checked, 2 when a
 // device is missing or failed (its journal kept), else 3 when a device did not match its journal.
-int RunRestoreCli();
+int RunRestoreCli(const CliOptions& options);

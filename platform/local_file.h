@@ -24,6 +24,8 @@ class LocalFile {
   // Writes all `size` bytes, or reads exactly `size` (the file ending first is kErrorIo).
   unsigned Write(const void* data, size_t size);
   unsigned Read(void* data, size_t size);
+  // Reads until `size` bytes or the file's end, whichever comes first; `got` says how many.
+  unsigned ReadUpTo(void* data, size_t size, size_t* got);
   // Moves to `position` bytes from the start, for the next Read or Write.
   unsigned Seek(uint64_t position);
   // Makes what was written durable.

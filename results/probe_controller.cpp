@@ -1,9 +1,13 @@
 #include "results/probe_controller.h"
 
+#include <optional>
+#include <random>
 #include <system_error>
 
 #include "engine/probe_journal.h"
 #include "engine/session.h"
+#include "platform/elevated_program.h"
+#include "platform/error_text.h"
 #include "platform/text.h"
 #include "results/probe_text.h"
 #include "target/journal_restore.h"
@@ -15,12 +19,24 @@ constexpr size_t kLineChars = 500;
 
 constexpr TextPair kTakingLine = {L"快速检查: 正在卸载 %ls, 可能需要输入密码...",
                                   L"快速檢查: 正在卸載 %ls, 可能需要輸入密碼..."};
-constexpr TextPair kRestoringLine = {L"正在恢复被中断的快速检查触及的数据 (%u/%u)...",
-                                     L"正在恢復被中斷的快速檢查觸及的數據 (%u/%u)..."};
 constexpr TextPair kGivingBackLine = {L"正在重新挂载 %ls...", L"正在重新掛載 %ls..."};
 constexpr TextPair kNotMountedText = {L"注意: %ls 的文件系统没有重新挂载 (%ls)\r\n",
                                       L"注意: %ls 的檔案系統沒有重新掛載 (%ls)\r\n"};
 constexpr TextPair kNoWorkerText = {L"无法启动快速检查的线程\r\n", L"無法啟動快速檢查的線程\r\n"};
+constexpr TextPair kElevatingLine = {L"快速检查: 正在以管理员身份启动 kestrum-cli...",
+                                     L"快速檢查: 正在以管理員身分啟動 kestrum-cli..."};
+constexpr TextPair kNoReportText = {L"无法在 %ls 建立快速检查的报告文件\r\n",
+                                    L"無法在 %ls 建立快速檢查的報告檔案\r\n"};
+constexpr TextPair kRestoreNotAuthorizedText = {
+    L"没有获得授权, 被中断的快速检查触及的数据还没有恢复 (日志保留在 %ls)\r\n",
+    L"沒有獲得授權, 被中斷的快速檢查觸及的數據還沒有恢復 (日誌保留在 %ls)\r\n"};
+constexpr TextPair kNotStartedText = {L"无法启动 %ls: %ls\r\n", L"無法啟動 %ls: %ls\r\n"};
+constexpr TextPair kNoVerdictText = {L"%ls 没有留下结果 (退出状态 %ls)\r\n",
+                                     L"%ls 沒有留下結果 (結束狀態 %ls)\r\n"};
+
+// The route and program tests set; none in the program.
+std::optional<ProbeRoute> routeForTesting;
+std::string programForTesting;
 
 std::wstring Formatted(const TextPair& format, const std::wstring& a, const std::wstring& b = L"") {
   wchar_t text[kLineChars];
@@ -29,6 +45,16 @@ std::wstring Formatted(const TextPair& format, const std::wstring& a, const std:
 }
 
 }  // namespace
+
+void SetProbeRouteForTesting(std::optional<ProbeRoute> route, const std::string& program) {
+  routeForTesting = route;
+  programForTesting = program;
+}
+
+ProbeController::ProbeController()
+    : route_(routeForTesting       ? *routeForTesting
+             : MayOpenDevicesItself() ? ProbeRoute::kInProcess
+                                      : ProbeRoute::kElevatedProgram) {}
 
 ProbeController::~ProbeController() {
   if (worker_.joinable()) worker_.join();
@@ -46,6 +72,15 @@ bool ProbeController::StartRestore(NotifyTarget* window) {
 
 bool ProbeController::Start(NotifyTarget* window, void (ProbeController::*job)()) {
   start_ = std::chrono::steady_clock::now();
+  if (route_ == ProbeRoute::kElevatedProgram) {
+    const std::string prefix = NewProbeReportPrefix(std::random_device{}());
+    if (prefix.empty()) {
+      end_.result.outcome = ProbeOutcome::kError;
+      end_.text = Formatted(kNoReportText, WideFromUtf8(ProbeJournalDirectory()));
+      return false;
+    }
+    report_ = std::make_unique<ProbeReport>(prefix);
+  }
   try {
     worker_ = std::thread([this, window, job] {
       (this->*job)();
@@ -61,6 +96,7 @@ bool ProbeController::Start(NotifyTarget* window, void (ProbeController::*job)()
 }
 
 void ProbeController::Probe() {
+  if (route_ == ProbeRoute::kElevatedProgram) return RunElevated({"--probe", device_});
   lastHandover_ = std::make_unique<MediumHandover>();
   BlockDevice device;
   const ProbeDeviceDecision decision = TakeProbeDevice(device_, *lastHandover_, &device);
@@ -87,6 +123,7 @@ void ProbeController::Probe() {
 }
 
 void ProbeController::Restore() {
+  if (route_ == ProbeRoute::kElevatedProgram) return RunElevated({"--restore"});
   const std::vector<std::string> journals = FindPendingJournals();
   journals_ = static_cast<unsigned>(journals.size());
   bool allRestored = true;
@@ -113,6 +150,51 @@ void ProbeController::GiveBack(MediumHandover& handover, const std::string& devi
   }
 }
 
+void ProbeController::RunElevated(std::vector<std::string> arguments) {
+  const bool restoring = device_.empty();
+  arguments.insert(arguments.end(),
+                   {"--lang", Language == 1 ? "1" : "0", "--report-to", report_->prefix()});
+  const std::string program =
+      programForTesting.empty() ? ProgramBesideThisOne("kestrum-cli") : programForTesting;
+  ProbeResult& result = end_.result;
+  stage_ = ProbeStage::kElevated;
+  ElevatedProgram elevated;
+  if (const unsigned code = elevated.Start(program, arguments)) {
+    const bool declined = code == kErrorElevationDeclined;
+    result.outcome = declined && !restoring ? ProbeOutcome::kRefused : ProbeOutcome::kError;
+    result.systemCode = code;
+    result.figures.restored = true;  // nothing was touched
+    if (!declined) {
+      wchar_t error[kLineChars];
+      SystemErrorText(code, error, kLineChars);
+      end_.text = Formatted(kNotStartedText, WideFromUtf8(program), error);
+    } else if (restoring) {
+      end_.text = Formatted(kRestoreNotAuthorizedText, WideFromUtf8(ProbeJournalDirectory()));
+    } else {
+      end_.text = HandoverText(device_, {HandoverFailure::kNotAuthorized, 0, ""}) + L"\r\n";
+    }
+    return;
+  }
+  int status = 0;
+  const unsigned waited = elevated.Wait(&status);
+  end_.text = report_->ReadVerdict();
+  report_->Remove();
+  const ProbeOutcome outcome = waited == 0 ? ProbeOutcomeOfExitStatus(status) : ProbeOutcome::kError;
+  result.outcome = !restoring ? outcome
+                   : outcome == ProbeOutcome::kNoEvidence ? ProbeOutcome::kNoEvidence
+                                                          : ProbeOutcome::kError;
+  result.systemCode = waited;
+  if (end_.text.empty()) {
+    end_.text = Formatted(kNoVerdictText, WideFromUtf8(program), std::to_wstring(status));
+  }
+}
+
+void ProbeController::RequestStop() {
+  monitor_.RequestStop();
+  // A stop that cannot be asked leaves the probe to end by itself; it puts the data back then.
+  if (report_) (void)report_->AskStop();
+}
+
 ProbeJobView ProbeController::View() const {
   ProbeJobView view;
   const std::wstring device = WideFromUtf8(device_);
@@ -124,22 +206,16 @@ ProbeJobView ProbeController::View() const {
       ProbeProgress progress = monitor_.Copy();
       progress.figures.seconds =
           std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
-      view.line = ProbeLiveLine(progress);
-      const uint64_t share =
-          progress.phaseTotal ? progress.phaseDone * 100 / progress.phaseTotal : 100;
-      const auto phases = static_cast<uint64_t>(ProbePhase::kDone);
-      view.percent = static_cast<unsigned>(
-          (static_cast<uint64_t>(progress.phase) * 100 + std::min<uint64_t>(share, 100)) / phases);
+      view = ProbingView(progress);
       break;
     }
-    case ProbeStage::kRestoring: {
-      wchar_t text[kLineChars];
-      const unsigned done = journalsDone_, all = journals_;
-      FormatText(text, kLineChars, PickText(kRestoringLine), std::min(done + 1, all), all);
-      view.line = text;
-      view.percent = all ? done * 100 / all : 0;
+    case ProbeStage::kRestoring:
+      view = RestoringView(journalsDone_, journals_);
       break;
-    }
+    case ProbeStage::kElevated:
+      view = report_->ReadProgress();
+      if (view.line.empty()) view.line = PickText(kElevatingLine);
+      break;
     case ProbeStage::kGivingBack:
       view.line = Formatted(kGivingBackLine, device);
       view.percent = 100;

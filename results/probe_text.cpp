@@ -1,5 +1,7 @@
 #include "results/probe_text.h"
 
+#include <algorithm>
+
 #include "engine/session.h"
 #include "platform/error_text.h"
 #include "platform/text.h"
@@ -15,6 +17,9 @@ constexpr TextPair kPhaseNames[] = {
 };
 constexpr TextPair kLiveLine = {L"快速检查: %ls %llu%% | 已写入 %ls, 已读取 %ls | %ls",
                                 L"快速檢查: %ls %llu%% | 已寫入 %ls, 已讀取 %ls | %ls"};
+
+constexpr TextPair kRestoringLine = {L"正在恢复被中断的快速检查触及的数据 (%u/%u)...",
+                                     L"正在恢復被中斷的快速檢查觸及的數據 (%u/%u)..."};
 
 constexpr TextPair kFakeText = {
     L"快速检查发现这是一个假容量的媒介: 它声称有 %ls, 但实际容量估计只有约 %ls "
@@ -104,6 +109,22 @@ std::wstring ProbeLiveLine(const ProbeProgress& progress) {
              Size(progress.figures.bytesWritten).c_str(), Size(progress.figures.bytesRead).c_str(),
              Duration(progress.figures.seconds).c_str());
   return text;
+}
+
+ProbeJobView ProbingView(const ProbeProgress& progress) {
+  const uint64_t share =
+      progress.phaseTotal ? progress.phaseDone * 100 / progress.phaseTotal : 100;
+  const auto phases = static_cast<uint64_t>(ProbePhase::kDone);
+  return {ProbeLiveLine(progress),
+          static_cast<unsigned>((static_cast<uint64_t>(progress.phase) * 100 +
+                                 std::min<uint64_t>(share, 100)) /
+                                phases)};
+}
+
+ProbeJobView RestoringView(unsigned done, unsigned all) {
+  wchar_t text[kLineChars];
+  FormatText(text, kLineChars, PickText(kRestoringLine), std::min(done + 1, all), all);
+  return {text, all ? done * 100 / all : 0};
 }
 
 std::wstring ProbeVerdictText(const std::wstring& device, const ProbeResult& result) {

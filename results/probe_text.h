@@ -11,6 +11,17 @@
 // "快速检查: 写入 45% | 已写入 120 MByte, 已读取 300 MByte | 12 s".
 std::wstring ProbeLiveLine(const ProbeProgress& progress);
 
+// What a progress view shows of a job of the quick probe: its line and its share done.
+struct ProbeJobView {
+  std::wstring line;     // in the current Language
+  unsigned percent = 0;  // of the whole job, for the progress bar
+};
+
+// The view of a probe that runs (its figures.seconds set by the caller).
+ProbeJobView ProbingView(const ProbeProgress& progress);
+// The view of putting back pending journals while the one after the first `done` of `all` is.
+ProbeJobView RestoringView(unsigned done, unsigned all);
+
 // The text that ends a probe of `device`: the verdict (a fake with its figures, or no evidence
 // in what it touched, which always points to the full test), the error or the stop, and whether
 // the data touched was put back or where its journal waits. Lines end in CR LF.

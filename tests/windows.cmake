@@ -49,6 +49,13 @@ target_compile_definitions(cli_test PRIVATE
   KESTRUM_CLI="${kestrum_build_root}$<TARGET_FILE:kestrum-cli>")
 add_dependencies(cli_test kestrum-cli)
 
+# The quick probe of an image file standing in for a device, by a kestrum-cli.exe started as
+# the desktop program starts it, and put back after a kill.
+kestrum_test(probe_image_test io)
+target_compile_definitions(probe_image_test PRIVATE
+  KESTRUM_CLI="${kestrum_build_root}$<TARGET_FILE:kestrum-cli>")
+add_dependencies(probe_image_test kestrum-cli)
+
 add_executable(sector_check_fuzz_replay fuzz/sector_check_fuzz.cpp fuzz/replay_main.cpp)
 target_link_libraries(sector_check_fuzz_replay PRIVATE kestrum_test_support)
 add_test(NAME sector_check_fuzz_replay

@@ -57,11 +57,20 @@ unsigned LocalFile::Write(const void* data, size_t size) {
 }
 
 unsigned LocalFile::Read(void* data, size_t size) {
-  for (size_t done = 0; done < size;) {
-    const ssize_t got = read(static_cast<int>(handle_), static_cast<char*>(data) + done, size - done);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) return got < 0 ? errno : EIO;
-    done += static_cast<size_t>(got);
+  size_t got = 0;
+  const unsigned error = ReadUpTo(data, size, &got);
+  return error != 0 ? error : got < size ? EIO : 0;
+}
+
+unsigned LocalFile::ReadUpTo(void* data, size_t size, size_t* got) {
+  *got = 0;
+  while (*got < size) {
+    const ssize_t piece = read(static_cast<int>(handle_), static_cast<char*>(data) + *got,
+                               size - *got);
+    if (piece < 0 && errno == EINTR) continue;
+    if (piece < 0) return errno;
+    if (piece == 0) return 0;
+    *got += static_cast<size_t>(piece);
   }
   return 0;
 }

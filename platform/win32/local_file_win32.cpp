@@ -43,14 +43,21 @@ unsigned LocalFile::Write(const void* data, size_t size) {
 }
 
 unsigned LocalFile::Read(void* data, size_t size) {
-  for (size_t done = 0; done < size;) {
-    DWORD got = 0;
-    const DWORD piece = static_cast<DWORD>(std::min<size_t>(size - done, 1u << 30));
-    if (!ReadFile(Handle(handle_), static_cast<char*>(data) + done, piece, &got, nullptr)) {
+  size_t got = 0;
+  const unsigned error = ReadUpTo(data, size, &got);
+  return error != 0 ? error : got < size ? ERROR_HANDLE_EOF : 0;
+}
+
+unsigned LocalFile::ReadUpTo(void* data, size_t size, size_t* got) {
+  *got = 0;
+  while (*got < size) {
+    DWORD piece = 0;
+    const DWORD asked = static_cast<DWORD>(std::min<size_t>(size - *got, 1u << 30));
+    if (!ReadFile(Handle(handle_), static_cast<char*>(data) + *got, asked, &piece, nullptr)) {
       return GetLastError();
     }
-    if (got == 0) return ERROR_HANDLE_EOF;
-    done += got;
+    if (piece == 0) return 0;
+    *got += piece;
   }
   return 0;
 }

@@ -12,6 +12,7 @@
 #include "engine/session.h"
 #include "platform/device_use.h"
 #include "platform/removable_media.h"
+#include "results/probe_controller.h"
 #include "tests/support/dbus_mocks.h"
 #include "tests/support/fake_medium.h"
 #include "tests/support/scratch_dir.h"
@@ -187,9 +188,63 @@ class QuickProbeTest : public DialogTestCase {
             std::filesystem::is_empty(state.journals()));
   }
 
-  // A journal that cannot be read stands for any that cannot be put back: it is kept.
-  void atTheStartItOffersToPutBackWhatACutOffProbeLeft() {
+  // Windows's route where the program may not open devices itself, taken here with a plain
+  // kestrum-cli: it probes, reports its line and verdict back, and stops when the dialog's Stop
+  // asks, putting the data back.
+  void theElevatedRouteProbesInKestrumCliAndStopsWhenAsked() {
+    if (std::string why = FakeMedium::WhyUnavailable(); !why.empty()) QSKIP(why.c_str());
     OwnStateDirectory state;
+    SetProbeRouteForTesting(ProbeRoute::kElevatedProgram, KESTRUM_CLI);
+    FakeMedium fake, sound;
+    QVERIFY(fake.Attach({.claimedMB = 256, .realMB = 128,
+                         .storage = FakeMedium::Storage::kDropReadZeros, .bare = true}));
+    QVERIFY(sound.Attach({.claimedMB = 128, .bare = true}));
+    QVERIFY(sound.Control("stall-after written " + std::to_string(4 << 20) + " 3000"));
+    const std::vector<uint8_t> before = sound.ReadMedium();
+    ScratchDir folder;
+    std::string device = fake.device();
+    SetRemovableDeviceQueryForTesting([&device](const wchar_t*) { return device; });
+    FakeDesktop desktop;
+    WithMainDialog([&](QDialog* main) {
+      ChooseFolder(desktop, main, folder.path());
+      const ProbeDialogSeen seen = ClickQuickProbe(main, desktop, {true});
+      QVERIFY2(seen.line.startsWith("快速检查"), qPrintable(seen.line));
+      QCOMPARE(desktop.messages.size(), size_t{1});
+      QVERIFY2(desktop.messages[0].text.contains("快速检查发现这是一个假容量的媒介"),
+               qPrintable(desktop.messages[0].text));
+      QVERIFY(desktop.messages[0].text.contains("已全部恢复原样并核对无误"));
+
+      device = sound.device();
+      Click(main, "IDC_REFRESH");
+      desktop.nextAnswers = {true};
+      DriveModalDialogs([&] { Click(main, "IDC_QUICK_PROBE"); },
+                        {[&](QDialog* probe) {
+                          QVERIFY(WaitFor([&] {
+                            return sound.HelperLog().find("stalling") != std::string::npos;
+                          }));
+                          Click(probe, "IDCANCEL");
+                          QVERIFY(WaitFor([probe] { return !probe->isVisible(); }));
+                        }});
+      QCOMPARE(desktop.messages.size(), size_t{2});
+      QCOMPARE(desktop.messages[1].kind, MessageKind::kNote);
+    });
+    SetProbeRouteForTesting(std::nullopt, "");
+    QVERIFY(sound.ReadMedium() == before);
+    // Neither a journal nor a report is left.
+    QVERIFY(std::filesystem::is_empty(state.journals()));
+  }
+
+  // A journal that cannot be read stands for any that cannot be put back: it is kept.
+  void atTheStartItOffersToPutBackWhatACutOffProbeLeft_data() {
+    QTest::addColumn<bool>("elevated");
+    QTest::newRow("in this process") << false;
+    QTest::newRow("in kestrum-cli") << true;
+  }
+
+  void atTheStartItOffersToPutBackWhatACutOffProbeLeft() {
+    QFETCH(bool, elevated);
+    OwnStateDirectory state;
+    if (elevated) SetProbeRouteForTesting(ProbeRoute::kElevatedProgram, KESTRUM_CLI);
     const std::string journal = state.AddJournal("probe-1");
     FakeDesktop desktop;
     desktop.nextAnswers = {true};
@@ -208,6 +263,7 @@ class QuickProbeTest : public DialogTestCase {
     });
     poll.start(5);
     dialog.DoModal();
+    SetProbeRouteForTesting(std::nullopt, "");
     QCOMPARE(desktop.questions.size(), size_t{1});
     QVERIFY2(desktop.questions[0].startsWith("有 1 次快速检查被中断"), qPrintable(desktop.questions[0]));
     QVERIFY(desktop.questions[0].contains(QString::fromStdString(state.journals())));
