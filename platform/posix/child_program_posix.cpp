@@ -13,6 +13,7 @@
 #include <initializer_list>
 
 #include "platform/child_program.h"
+#include "platform/posix/process_posix.h"
 
 extern char** environ;
 
@@ -82,14 +83,8 @@ ChildProgram::~ChildProgram() {
 
 unsigned ChildProgram::Start(const std::string& program,
                              const std::vector<std::string>& arguments) {
-  std::vector<char*> argv{const_cast<char*>(program.c_str())};
-  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-  argv.push_back(nullptr);
-
-  struct sigaction defaultAction {};
-  defaultAction.sa_handler = SIG_DFL;
-  sigemptyset(&defaultAction.sa_mask);
-  if (sigaction(SIGCHLD, &defaultAction, nullptr) != 0) return errno;
+  std::vector<char*> argv = ArgumentVector(program, arguments);
+  if (const unsigned code = RestoreChildSignal()) return code;
 
   // The child's ends of output and error become its standard streams, which it keeps; that of
   // report closes with its exec.
@@ -135,15 +130,8 @@ void ChildProgram::RequestStop() {
 }
 
 unsigned ChildProgram::Wait(int* status) {
-  int raw = 0;
-  pid_t ended;
-  while ((ended = waitpid(static_cast<pid_t>(process_), &raw, 0)) < 0 && errno == EINTR) {
-  }
-  const unsigned code = ended < 0 ? errno : 0;
   waited_ = true;
-  if (code != 0) return code;
-  *status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
-  return 0;
+  return WaitForExit(static_cast<pid_t>(process_), status);
 }
 
 std::string OwnProgramPath() {

@@ -2,14 +2,11 @@
 // streams on /dev/null, as the Windows one runs with a hidden console.
 #include <fcntl.h>
 #include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
-
-#include <cerrno>
-#include <csignal>
 
 #include "platform/child_program.h"
 #include "platform/elevated_program.h"
+#include "platform/posix/process_posix.h"
 
 extern char** environ;
 
@@ -20,11 +17,8 @@ ElevatedProgram::~ElevatedProgram() {
 
 unsigned ElevatedProgram::Start(const std::string& program,
                                 const std::vector<std::string>& arguments) {
-  std::vector<char*> argv = {const_cast<char*>(program.c_str())};
-  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-  argv.push_back(nullptr);
-  // SIGCHLD inherited as ignored would let the system reap the program unseen.
-  signal(SIGCHLD, SIG_DFL);
+  std::vector<char*> argv = ArgumentVector(program, arguments);
+  if (const unsigned code = RestoreChildSignal()) return code;
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   for (int stream : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
@@ -40,14 +34,8 @@ unsigned ElevatedProgram::Start(const std::string& program,
 }
 
 unsigned ElevatedProgram::Wait(int* status) {
-  int raw;
-  pid_t waited;
-  while ((waited = waitpid(static_cast<pid_t>(process_), &raw, 0)) < 0 && errno == EINTR) {
-  }
   waited_ = true;
-  if (waited < 0) return static_cast<unsigned>(errno);
-  *status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
-  return 0;
+  return WaitForExit(static_cast<pid_t>(process_), status);
 }
 
 bool MayOpenDevicesItself() { return true; }

@@ -8,7 +8,7 @@
 
 #include "platform/child_program.h"
 #include "platform/text.h"
-#include "platform/win32/command_line_win32.h"
+#include "platform/win32/process_win32.h"
 
 namespace {
 
@@ -62,10 +62,7 @@ ChildProgram::~ChildProgram() {
 unsigned ChildProgram::Start(const std::string& program,
                              const std::vector<std::string>& arguments) {
   const std::wstring path = WideFromUtf8(program);
-  std::wstring commandLine = CommandLineArgument(path);
-  for (const std::string& argument : arguments) {
-    commandLine += L" " + CommandLineArgument(WideFromUtf8(argument));
-  }
+  std::wstring commandLine = CommandLineArgument(path) + L" " + CommandLineOf(arguments);
   const HANDLE job = MakeJobThatEndsWithUs();
   if (job == nullptr) return GetLastError();
   job_ = reinterpret_cast<intptr_t>(job);
@@ -125,13 +122,7 @@ void ChildProgram::RequestStop() {}
 
 unsigned ChildProgram::Wait(int* status) {
   waited_ = true;
-  DWORD code;
-  if (WaitForSingleObject(AsHandle(process_), INFINITE) != WAIT_OBJECT_0 ||
-      !GetExitCodeProcess(AsHandle(process_), &code)) {
-    return GetLastError();
-  }
-  *status = static_cast<int>(code);
-  return 0;
+  return WaitForExit(AsHandle(process_), status);
 }
 
 std::string OwnProgramPath() {

@@ -8,7 +8,7 @@
 #include "platform/child_program.h"
 #include "platform/elevated_program.h"
 #include "platform/text.h"
-#include "platform/win32/command_line_win32.h"
+#include "platform/win32/process_win32.h"
 
 ElevatedProgram::~ElevatedProgram() {
   if (process_ == -1) return;
@@ -20,11 +20,7 @@ ElevatedProgram::~ElevatedProgram() {
 unsigned ElevatedProgram::Start(const std::string& program,
                                 const std::vector<std::string>& arguments) {
   const std::wstring path = WideFromUtf8(program);
-  std::wstring parameters;
-  for (const std::string& argument : arguments) {
-    if (!parameters.empty()) parameters += L' ';
-    parameters += CommandLineArgument(WideFromUtf8(argument));
-  }
+  const std::wstring parameters = CommandLineOf(arguments);
   // The shell may hand the start to extensions that need COM on this thread.
   const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
   SHELLEXECUTEINFOW start = {};
@@ -44,15 +40,8 @@ unsigned ElevatedProgram::Start(const std::string& program,
 }
 
 unsigned ElevatedProgram::Wait(int* status) {
-  const HANDLE process = reinterpret_cast<HANDLE>(process_);
   waited_ = true;
-  DWORD code = 0;
-  if (WaitForSingleObject(process, INFINITE) != WAIT_OBJECT_0 ||
-      !GetExitCodeProcess(process, &code)) {
-    return GetLastError();
-  }
-  *status = static_cast<int>(code);
-  return 0;
+  return WaitForExit(reinterpret_cast<HANDLE>(process_), status);
 }
 
 bool MayOpenDevicesItself() {
