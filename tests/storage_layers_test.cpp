@@ -34,10 +34,14 @@ TEST(FindMount, ReadsTheTypeAndTheSourceOfTheMountWithTheDeviceNumber) {
     dev_t device;
     std::optional<MountEntry> found;
   } cases[] = {
-      {"a plain line", makedev(254, 0), MountEntry{"ext4", "/dev/vda"}},
+      {"a plain line", makedev(254, 0),
+       MountEntry{.fileSystemType = "ext4", .source = "/dev/vda", .mountPoint = "/"}},
       {"escaped blanks and backslashes", makedev(0, 45),
-       MountEntry{"fuse.sshfs", "user@host:/a\\b"}},
-      {"mounted twice: the last line", makedev(8, 17), MountEntry{"fuseblk", "/dev/sdb1"}},
+       MountEntry{.fileSystemType = "fuse.sshfs",
+                  .source = "user@host:/a\\b",
+                  .mountPoint = "/home/user/remote"}},
+      {"mounted twice: the last line", makedev(8, 17),
+       MountEntry{.fileSystemType = "fuseblk", .source = "/dev/sdb1", .mountPoint = "/mnt/again"}},
       {"no such device", makedev(8, 18), std::nullopt},
       {"a line without its separator", makedev(7, 3), std::nullopt},
   };

@@ -10,8 +10,12 @@
 std::string UnescapedProcField(const std::string& field) {
   std::string text;
   for (size_t i = 0; i < field.size(); ++i) {
-    if (field[i] == '\\' && i + 3 < field.size()) {
-      text += static_cast<char>(std::stoi(field.substr(i + 1, 3), nullptr, 8));
+    const bool octal = field[i] == '\\' && i + 3 < field.size() && field[i + 1] >= '0' &&
+                       field[i + 1] <= '3' && field[i + 2] >= '0' && field[i + 2] <= '7' &&
+                       field[i + 3] >= '0' && field[i + 3] <= '7';
+    if (octal) {
+      text += static_cast<char>((field[i + 1] - '0') * 64 + (field[i + 2] - '0') * 8 +
+                                (field[i + 3] - '0'));
       i += 3;
     } else {
       text += field[i];
@@ -20,19 +24,37 @@ std::string UnescapedProcField(const std::string& field) {
   return text;
 }
 
-std::vector<MountEntry> MountsOn(const std::vector<dev_t>& devices) {
-  std::vector<MountEntry> mounts;
-  std::ifstream table("/proc/self/mountinfo");
+std::vector<MountEntry> ReadMountTable(std::istream& table) {
+  std::vector<MountEntry> entries;
   for (std::string line; std::getline(table, line);) {
+    // ID, parent ID, major:minor, root, mount point, options, optional fields up to "-",
+    // then the type, the source and the file system's own options.
     std::istringstream fields(line);
-    std::string id, parent, numbers, root, mountPoint;
-    fields >> id >> parent >> numbers >> root >> mountPoint;
+    std::string id, parent, numbers, root, mountPoint, field;
     unsigned major = 0, minor = 0;
-    if (sscanf(numbers.c_str(), "%u:%u", &major, &minor) != 2 || major == 0) continue;
-    const dev_t device = makedev(major, minor);
-    if (std::find(devices.begin(), devices.end(), device) != devices.end()) {
-      mounts.push_back({device, UnescapedProcField(mountPoint)});
+    if (!(fields >> id >> parent >> numbers >> root >> mountPoint) ||
+        sscanf(numbers.c_str(), "%u:%u", &major, &minor) != 2) {
+      continue;
     }
+    while (fields >> field && field != "-") {
+    }
+    std::string type, source;
+    if (field != "-" || !(fields >> type >> source)) continue;
+    entries.push_back({UnescapedProcField(type), UnescapedProcField(source), makedev(major, minor),
+                       UnescapedProcField(mountPoint)});
   }
+  return entries;
+}
+
+std::vector<MountEntry> MountsOn(const std::vector<dev_t>& devices) {
+  std::ifstream table("/proc/self/mountinfo");
+  std::vector<MountEntry> mounts = ReadMountTable(table);
+  mounts.erase(std::remove_if(mounts.begin(), mounts.end(),
+                              [&](const MountEntry& mount) {
+                                return major(mount.device) == 0 ||
+                                       std::find(devices.begin(), devices.end(), mount.device) ==
+                                           devices.end();
+                              }),
+               mounts.end());
   return mounts;
 }

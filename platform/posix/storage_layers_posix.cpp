@@ -48,24 +48,6 @@ bool ReadsThroughKernel(uint32_t magic) {
   return false;
 }
 
-// The mount table writes blanks, tabs, line breaks and backslashes as \ and three octal digits.
-std::string Unescaped(const std::string& field) {
-  std::string text;
-  for (size_t i = 0; i < field.size(); ++i) {
-    const bool octal = field[i] == '\\' && i + 3 < field.size() && field[i + 1] >= '0' &&
-                       field[i + 1] <= '3' && field[i + 2] >= '0' && field[i + 2] <= '7' &&
-                       field[i + 3] >= '0' && field[i + 3] <= '7';
-    if (octal) {
-      text += static_cast<char>((field[i + 1] - '0') * 64 + (field[i + 2] - '0') * 8 +
-                                (field[i + 3] - '0'));
-      i += 3;
-    } else {
-      text += field[i];
-    }
-  }
-  return text;
-}
-
 // Whether `path` is a block device, and the one numbered `device` when that is known (not 0).
 bool IsBlockDevice(const std::string& path, dev_t device) {
   struct stat status;
@@ -151,22 +133,9 @@ unsigned EmptyDeviceCache(const std::string& path) {
 }  // namespace
 
 std::optional<MountEntry> FindMount(std::istream& table, dev_t device) {
-  const std::string number = std::to_string(major(device)) + ":" + std::to_string(minor(device));
   std::optional<MountEntry> found;
-  for (std::string line; std::getline(table, line);) {
-    // ID, parent ID, major:minor, root, mount point, options, optional fields up to "-",
-    // then the type, the source and the file system's own options.
-    std::istringstream fields(line);
-    std::string id, parent, numbers, field;
-    if (!(fields >> id >> parent >> numbers) || numbers != number) continue;
-    while (fields >> field && field != "-") {
-    }
-    MountEntry entry;
-    std::string source;
-    if (field != "-" || !(fields >> entry.fileSystemType >> source)) continue;
-    entry.fileSystemType = Unescaped(entry.fileSystemType);
-    entry.source = Unescaped(source);
-    found = entry;
+  for (MountEntry& entry : ReadMountTable(table)) {
+    if (entry.device == device) found = std::move(entry);
   }
   return found;
 }

@@ -9,12 +9,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/posix/mount_table.h"
 #include "platform/storage_layers.h"
-
-struct MountEntry {
-  std::string fileSystemType;  // "ext4", "fuseblk", "fuse.sshfs"
-  std::string source;          // the device, share or name the file system was mounted from
-};
 
 // The entry of `table` (text in the form of /proc/self/mountinfo) for the file system whose
 // device number is `device`; the last one where it is mounted more than once. Nothing when
