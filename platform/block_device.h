@@ -66,6 +66,7 @@ class BlockDevice {
   bool syncEachWrite_ = false;  // the descriptor writes through the device's cache
   std::string path_;
   uint64_t bytes_ = 0;
+  std::vector<intptr_t> lockedVolumes_;  // Windows: the volumes locked while it is open
 };
 
 // The identity of the device at `path` (UTF-8), from the system's records of it (sysfs on Linux,

@@ -11,13 +11,25 @@ namespace {
 
 HANDLE Handle(intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
 
-bool IsPhysicalDrive(const std::wstring& path) {
-  return path.rfind(L"\\\\.\\PhysicalDrive", 0) == 0;
+// The size of the disk or image file open as `handle` (opened with any access: the geometry
+// query needs none). Returns 0 or the error.
+unsigned SizeOf(HANDLE handle, uint64_t* bytes) {
+  DISK_GEOMETRY_EX geometry{};
+  DWORD returned = 0;
+  if (DeviceIoControl(handle, IOCTL_DISK_GET_DRIVE_GEOMETRY_EX, nullptr, 0, &geometry,
+                      sizeof geometry, &returned, nullptr)) {
+    *bytes = static_cast<uint64_t>(geometry.DiskSize.QuadPart);
+    return 0;
+  }
+  LARGE_INTEGER size;  // an image file standing in for a device
+  if (!GetFileSizeEx(handle, &size)) return GetLastError();
+  *bytes = static_cast<uint64_t>(size.QuadPart);
+  return 0;
 }
 
 // Locks and dismounts every volume on disk `disk`, keeping the locks open in `held` until the
 // device is closed: Windows refuses raw writes where a mounted volume lies.
-unsigned DismountVolumesOf(long disk, std::vector<HANDLE>* held) {
+unsigned DismountVolumesOf(long disk, std::vector<intptr_t>* held) {
   const DWORD drives = GetLogicalDrives();
   for (wchar_t letter = L'A'; letter <= L'Z'; ++letter) {
     if (!(drives & (1u << (letter - L'A')))) continue;
@@ -35,15 +47,23 @@ unsigned DismountVolumesOf(long disk, std::vector<HANDLE>* held) {
       CloseHandle(handle);
       return error;
     }
-    held->push_back(handle);
+    held->push_back(reinterpret_cast<intptr_t>(handle));
   }
   return 0;
 }
 
-// The volumes locked for the open device, released with it.
-std::vector<HANDLE> lockedVolumes;
-
 }  // namespace
+
+long PhysicalDriveNumber(const std::wstring& path) {
+  const std::wstring prefix = L"\\\\.\\PhysicalDrive";
+  if (path.rfind(prefix, 0) != 0 || path.size() == prefix.size()) return -1;
+  long number = 0;
+  for (size_t i = prefix.size(); i < path.size(); ++i) {
+    if (path[i] < L'0' || path[i] > L'9' || number > 9999) return -1;
+    number = number * 10 + (path[i] - L'0');
+  }
+  return number;
+}
 
 long DiskOfVolume(const std::wstring& volume) {
   HANDLE handle = CreateFileW(volume.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
@@ -61,9 +81,8 @@ BlockDevice::~BlockDevice() { Close(); }
 
 unsigned BlockDevice::Open(const std::string& path) {
   const std::wstring name = WideFromUtf8(path);
-  if (IsPhysicalDrive(name)) {
-    const long disk = std::stol(name.substr(17));
-    if (unsigned error = DismountVolumesOf(disk, &lockedVolumes)) {
+  if (const long disk = PhysicalDriveNumber(name); disk >= 0) {
+    if (unsigned error = DismountVolumesOf(disk, &lockedVolumes_)) {
       Close();
       return error;
     }
@@ -85,19 +104,7 @@ unsigned BlockDevice::Adopt(intptr_t handle, const std::string& path) {
   return Take(handle, path);
 }
 
-unsigned BlockDevice::ReadSize() {
-  GET_LENGTH_INFORMATION length{};
-  DWORD returned = 0;
-  if (DeviceIoControl(Handle(handle_), IOCTL_DISK_GET_LENGTH_INFO, nullptr, 0, &length,
-                      sizeof length, &returned, nullptr)) {
-    bytes_ = static_cast<uint64_t>(length.Length.QuadPart);
-    return 0;
-  }
-  LARGE_INTEGER size;  // an image file standing in for a device
-  if (!GetFileSizeEx(Handle(handle_), &size)) return GetLastError();
-  bytes_ = static_cast<uint64_t>(size.QuadPart);
-  return 0;
-}
+unsigned BlockDevice::ReadSize() { return SizeOf(Handle(handle_), &bytes_); }
 
 unsigned BlockDevice::ReadAt(uint64_t position, void* buffer, size_t size) {
   for (size_t done = 0; done < size;) {
@@ -139,8 +146,8 @@ unsigned BlockDevice::Close() {
     error = CloseHandle(Handle(handle_)) ? 0 : GetLastError();
     handle_ = -1;
   }
-  for (HANDLE volume : lockedVolumes) CloseHandle(volume);  // unlocks; Windows mounts it again
-  lockedVolumes.clear();
+  for (intptr_t volume : lockedVolumes_) CloseHandle(Handle(volume));  // unlocks; remounted
+  lockedVolumes_.clear();
   return error;
 }
 
@@ -150,15 +157,11 @@ unsigned QueryDeviceIdentity(const std::string& path, DeviceIdentity* identity) 
   HANDLE handle = CreateFileW(name.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                               OPEN_EXISTING, 0, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return GetLastError();
-  GET_LENGTH_INFORMATION length{};
-  DWORD returned = 0;
-  LARGE_INTEGER size;
-  if (DeviceIoControl(handle, IOCTL_DISK_GET_LENGTH_INFO, nullptr, 0, &length, sizeof length,
-                      &returned, nullptr)) {
-    identity->bytes = static_cast<uint64_t>(length.Length.QuadPart);
-  } else if (GetFileSizeEx(handle, &size)) {
-    identity->bytes = static_cast<uint64_t>(size.QuadPart);
+  if (const unsigned error = SizeOf(handle, &identity->bytes)) {
+    CloseHandle(handle);
+    return error;
   }
+  DWORD returned = 0;
   STORAGE_PROPERTY_QUERY query{};
   query.PropertyId = StorageDeviceProperty;
   query.QueryType = PropertyStandardQuery;
