@@ -41,6 +41,14 @@ const wchar_t* PickText(const TextPair& text) {
   return Language == 1 ? text.language1 : text.language0;
 }
 
+std::wstring PickFormatted(const TextPair& format, const std::wstring& a, const std::wstring& b,
+                           const std::wstring& c) {
+  constexpr size_t kChars = 1000;
+  wchar_t text[kChars];
+  FormatText(text, kChars, PickText(format), a.c_str(), b.c_str(), c.c_str());
+  return text;
+}
+
 TestProgress CopyProgress() {
   std::lock_guard<std::mutex> guard(TestSession.lock);
   return TestSession.progress;

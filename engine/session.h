@@ -139,6 +139,9 @@ struct TextPair {
   const wchar_t* language1;
 };
 const wchar_t* PickText(const TextPair& text);
+// The text `format` picks, with `a`, `b` and `c` in its %ls places in turn.
+std::wstring PickFormatted(const TextPair& format, const std::wstring& a,
+                           const std::wstring& b = L"", const std::wstring& c = L"");
 
 // The shared progress as of one moment, copied under the lock.
 TestProgress CopyProgress();

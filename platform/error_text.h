@@ -3,6 +3,14 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 // Writes the description of `code` into `buffer` of `capacity` characters, always terminated.
 void SystemErrorText(unsigned code, wchar_t* buffer, size_t capacity);
+
+// The description of `code` as a string.
+inline std::wstring SystemErrorText(unsigned code) {
+  wchar_t text[500];
+  SystemErrorText(code, text, 500);
+  return text;
+}

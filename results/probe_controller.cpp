@@ -15,8 +15,6 @@
 
 namespace {
 
-constexpr size_t kLineChars = 500;
-
 constexpr TextPair kTakingLine = {L"快速检查: 正在卸载 %ls, 可能需要输入密码...",
                                   L"快速檢查: 正在卸載 %ls, 可能需要輸入密碼..."};
 constexpr TextPair kGivingBackLine = {L"正在重新挂载 %ls...", L"正在重新掛載 %ls..."};
@@ -38,12 +36,6 @@ constexpr TextPair kNoVerdictText = {L"%ls 没有留下结果 (退出状态 %ls)
 std::optional<ProbeRoute> routeForTesting;
 std::string programForTesting;
 
-std::wstring Formatted(const TextPair& format, const std::wstring& a, const std::wstring& b = L"") {
-  wchar_t text[kLineChars];
-  FormatText(text, kLineChars, PickText(format), a.c_str(), b.c_str());
-  return text;
-}
-
 }  // namespace
 
 void SetProbeRouteForTesting(std::optional<ProbeRoute> route, const std::string& program) {
@@ -52,7 +44,7 @@ void SetProbeRouteForTesting(std::optional<ProbeRoute> route, const std::string&
 }
 
 ProbeController::ProbeController()
-    : route_(routeForTesting       ? *routeForTesting
+    : route_(routeForTesting          ? *routeForTesting
              : MayOpenDevicesItself() ? ProbeRoute::kInProcess
                                       : ProbeRoute::kElevatedProgram) {}
 
@@ -76,7 +68,7 @@ bool ProbeController::Start(NotifyTarget* window, void (ProbeController::*job)()
     const std::string prefix = NewProbeReportPrefix(std::random_device{}());
     if (prefix.empty()) {
       end_.result.outcome = ProbeOutcome::kError;
-      end_.text = Formatted(kNoReportText, WideFromUtf8(ProbeJournalDirectory()));
+      end_.text = PickFormatted(kNoReportText, WideFromUtf8(ProbeJournalDirectory()));
       return false;
     }
     report_ = std::make_unique<ProbeReport>(prefix);
@@ -102,8 +94,8 @@ void ProbeController::Probe() {
   const ProbeDeviceDecision decision = TakeProbeDevice(device_, *lastHandover_, &device);
   ProbeResult& result = end_.result;
   if (decision.refusal != ProbeRefusal::kNone || decision.systemCode != 0) {
-    result.outcome = decision.refusal != ProbeRefusal::kNone ? ProbeOutcome::kRefused
-                                                             : ProbeOutcome::kError;
+    result.outcome =
+        decision.refusal != ProbeRefusal::kNone ? ProbeOutcome::kRefused : ProbeOutcome::kError;
     result.systemCode = decision.systemCode;
     result.figures.restored = true;  // nothing was touched
     end_.text = decision.text + L"\r\n";
@@ -145,8 +137,8 @@ void ProbeController::Restore() {
 
 void ProbeController::GiveBack(MediumHandover& handover, const std::string& device) {
   if (const HandoverError error = handover.GiveBack()) {
-    end_.text += Formatted(kNotMountedText, WideFromUtf8(device),
-                           WideFromUtf8(error.message.empty() ? "udisks2" : error.message));
+    end_.text += PickFormatted(kNotMountedText, WideFromUtf8(device),
+                               WideFromUtf8(error.message.empty() ? "udisks2" : error.message));
   }
 }
 
@@ -165,11 +157,9 @@ void ProbeController::RunElevated(std::vector<std::string> arguments) {
     result.systemCode = code;
     result.figures.restored = true;  // nothing was touched
     if (!declined) {
-      wchar_t error[kLineChars];
-      SystemErrorText(code, error, kLineChars);
-      end_.text = Formatted(kNotStartedText, WideFromUtf8(program), error);
+      end_.text = PickFormatted(kNotStartedText, WideFromUtf8(program), SystemErrorText(code));
     } else if (restoring) {
-      end_.text = Formatted(kRestoreNotAuthorizedText, WideFromUtf8(ProbeJournalDirectory()));
+      end_.text = PickFormatted(kRestoreNotAuthorizedText, WideFromUtf8(ProbeJournalDirectory()));
     } else {
       end_.text = HandoverText(device_, {HandoverFailure::kNotAuthorized, 0, ""}) + L"\r\n";
     }
@@ -179,13 +169,14 @@ void ProbeController::RunElevated(std::vector<std::string> arguments) {
   const unsigned waited = elevated.Wait(&status);
   end_.text = report_->ReadVerdict();
   report_->Remove();
-  const ProbeOutcome outcome = waited == 0 ? ProbeOutcomeOfExitStatus(status) : ProbeOutcome::kError;
-  result.outcome = !restoring ? outcome
+  const ProbeOutcome outcome =
+      waited == 0 ? ProbeOutcomeOfExitStatus(status) : ProbeOutcome::kError;
+  result.outcome = !restoring                             ? outcome
                    : outcome == ProbeOutcome::kNoEvidence ? ProbeOutcome::kNoEvidence
                                                           : ProbeOutcome::kError;
   result.systemCode = waited;
   if (end_.text.empty()) {
-    end_.text = Formatted(kNoVerdictText, WideFromUtf8(program), std::to_wstring(status));
+    end_.text = PickFormatted(kNoVerdictText, WideFromUtf8(program), std::to_wstring(status));
   }
 }
 
@@ -200,7 +191,7 @@ ProbeJobView ProbeController::View() const {
   const std::wstring device = WideFromUtf8(device_);
   switch (stage_.load()) {
     case ProbeStage::kTaking:
-      view.line = Formatted(kTakingLine, device);
+      view.line = PickFormatted(kTakingLine, device);
       break;
     case ProbeStage::kProbing: {
       ProbeProgress progress = monitor_.Copy();
@@ -217,7 +208,7 @@ ProbeJobView ProbeController::View() const {
       if (view.line.empty()) view.line = PickText(kElevatingLine);
       break;
     case ProbeStage::kGivingBack:
-      view.line = Formatted(kGivingBackLine, device);
+      view.line = PickFormatted(kGivingBackLine, device);
       view.percent = 100;
       break;
     case ProbeStage::kDone:

@@ -35,7 +35,8 @@ constexpr TextPair kNoEvidenceText = {
     L"这不能证明媒介完好: 有些假容量的媒介只有在写满后才会丢失数据. 请进行完整的测试\r\n",
     L"快速檢查在它觸及的部分中沒有發現假容量的跡象.\r\n"
     L"這不能證明媒介完好: 有些假容量的媒介只有在寫滿後才會遺失數據. 請進行完整的測試\r\n"};
-constexpr TextPair kStoppedText = {L"快速检查已停止, 没有结果\r\n", L"快速檢查已停止, 沒有結果\r\n"};
+constexpr TextPair kStoppedText = {L"快速检查已停止, 没有结果\r\n",
+                                   L"快速檢查已停止, 沒有結果\r\n"};
 constexpr TextPair kErrorText = {L"快速检查因错误而结束 (%ls): %ls\r\n",
                                  L"快速檢查因錯誤而結束 (%ls): %ls\r\n"};
 constexpr TextPair kSteps[] = {
@@ -90,18 +91,10 @@ std::wstring Duration(double seconds) {
   return text;
 }
 
-std::wstring Line(const TextPair& format, const std::wstring& a, const std::wstring& b = L"",
-                  const std::wstring& c = L"") {
-  wchar_t text[kLineChars];
-  FormatText(text, kLineChars, PickText(format), a.c_str(), b.c_str(), c.c_str());
-  return text;
-}
-
 }  // namespace
 
 std::wstring ProbeLiveLine(const ProbeProgress& progress) {
-  const uint64_t share =
-      progress.phaseTotal ? progress.phaseDone * 100 / progress.phaseTotal : 100;
+  const uint64_t share = progress.phaseTotal ? progress.phaseDone * 100 / progress.phaseTotal : 100;
   wchar_t text[kLineChars];
   FormatText(text, kLineChars, PickText(kLiveLine),
              PickText(kPhaseNames[static_cast<size_t>(progress.phase)]),
@@ -112,13 +105,12 @@ std::wstring ProbeLiveLine(const ProbeProgress& progress) {
 }
 
 ProbeJobView ProbingView(const ProbeProgress& progress) {
-  const uint64_t share =
-      progress.phaseTotal ? progress.phaseDone * 100 / progress.phaseTotal : 100;
+  const uint64_t share = progress.phaseTotal ? progress.phaseDone * 100 / progress.phaseTotal : 100;
   const auto phases = static_cast<uint64_t>(ProbePhase::kDone);
-  return {ProbeLiveLine(progress),
-          static_cast<unsigned>((static_cast<uint64_t>(progress.phase) * 100 +
-                                 std::min<uint64_t>(share, 100)) /
-                                phases)};
+  return {
+      ProbeLiveLine(progress),
+      static_cast<unsigned>(
+          (static_cast<uint64_t>(progress.phase) * 100 + std::min<uint64_t>(share, 100)) / phases)};
 }
 
 ProbeJobView RestoringView(unsigned done, unsigned all) {
@@ -132,9 +124,9 @@ std::wstring ProbeVerdictText(const std::wstring& device, const ProbeResult& res
   std::wstring text;
   switch (result.outcome) {
     case ProbeOutcome::kFakeFound:
-      text = Line(kFakeText, Size(f.deviceBytes), Size(f.realSizeBytes.value_or(0)));
-      if (f.wrapBytes) text += Line(kWrapLine, Size(*f.wrapBytes));
-      if (f.lossAtBytes) text += Line(kLossLine, Size(*f.lossAtBytes));
+      text = PickFormatted(kFakeText, Size(f.deviceBytes), Size(f.realSizeBytes.value_or(0)));
+      if (f.wrapBytes) text += PickFormatted(kWrapLine, Size(*f.wrapBytes));
+      if (f.lossAtBytes) text += PickFormatted(kLossLine, Size(*f.lossAtBytes));
       break;
     case ProbeOutcome::kNoEvidence:
       text = PickText(kNoEvidenceText);
@@ -143,18 +135,16 @@ std::wstring ProbeVerdictText(const std::wstring& device, const ProbeResult& res
       text = PickText(kStoppedText);
       break;
     case ProbeOutcome::kError:
-    case ProbeOutcome::kRefused: {
-      wchar_t reason[kLineChars];
-      SystemErrorText(result.systemCode, reason, kLineChars);
-      text = Line(kErrorText, PickText(kSteps[static_cast<size_t>(result.failedStep)]), reason);
+    case ProbeOutcome::kRefused:
+      text = PickFormatted(kErrorText, PickText(kSteps[static_cast<size_t>(result.failedStep)]),
+                           SystemErrorText(result.systemCode));
       break;
-    }
   }
-  text += Line(kFiguresLine, Size(f.bytesWritten), Size(f.bytesRead), Duration(f.seconds));
+  text += PickFormatted(kFiguresLine, Size(f.bytesWritten), Size(f.bytesRead), Duration(f.seconds));
   if (f.restored) {
-    text += Line(kRestoredText, device);
+    text += PickFormatted(kRestoredText, device);
   } else if (!result.journalPath.empty()) {
-    text += Line(kNotRestoredText, device, WideFromUtf8(result.journalPath));
+    text += PickFormatted(kNotRestoredText, device, WideFromUtf8(result.journalPath));
   }
   return text;
 }
@@ -162,16 +152,14 @@ std::wstring ProbeVerdictText(const std::wstring& device, const ProbeResult& res
 std::wstring RestoreLine(const std::string& journal, const JournalRestore& restore) {
   std::wstring reason;
   if (restore.systemCode != 0) {
-    wchar_t system[kLineChars];
-    SystemErrorText(restore.systemCode, system, kLineChars);
-    reason = system;
+    reason = SystemErrorText(restore.systemCode);
   } else if (restore.reason) {
     reason = PickText(kRestoreReasons[static_cast<size_t>(*restore.reason)]);
   } else {
     reason = restore.refusal;
   }
-  return Line(kRestoreLines[static_cast<size_t>(restore.end)], WideFromUtf8(restore.device),
-              WideFromUtf8(journal), reason);
+  return PickFormatted(kRestoreLines[static_cast<size_t>(restore.end)],
+                       WideFromUtf8(restore.device), WideFromUtf8(journal), reason);
 }
 
 std::wstring PendingJournalsNote(size_t count, const std::wstring& directory) {

@@ -20,9 +20,8 @@ constexpr TextPair kNotDeviceText = {L"%ls 不是一个设备. 快速检查只�
 constexpr TextPair kPartitionText = {
     L"%ls 是一个分区, 而不是整个设备. 快速检查只用于整个设备 (例如 /dev/sdb 而不是 /dev/sdb1)",
     L"%ls 是一個分割區, 而不是整個裝置. 快速檢查只用於整個裝置 (例如 /dev/sdb 而不是 /dev/sdb1)"};
-constexpr TextPair kSystemDiskText = {
-    L"%ls 是系统自己的磁盘 (它含有 %ls), 快速检查不会触碰它",
-    L"%ls 是系統自己的磁碟 (它含有 %ls), 快速檢查不會觸碰它"};
+constexpr TextPair kSystemDiskText = {L"%ls 是系统自己的磁盘 (它含有 %ls), 快速检查不会触碰它",
+                                      L"%ls 是系統自己的磁碟 (它含有 %ls), 快速檢查不會觸碰它"};
 constexpr TextPair kMountedText = {
     L"%ls 上的文件系统已挂载在 %ls. 请先卸载它的所有文件系统, 然后再进行快速检查",
     L"%ls 上的檔案系統已掛載在 %ls. 請先卸載它的所有檔案系統, 然後再進行快速檢查"};
@@ -44,18 +43,6 @@ constexpr TextPair kHandoverTexts[] = {
     {L"系统拒绝交出 %ls%ls", L"系統拒絕交出 %ls%ls"},
     {L"无法打开设备 %ls%ls", L"無法打開裝置 %ls%ls"},
 };
-
-std::wstring Format(const TextPair& text, const std::wstring& first, const std::wstring& second) {
-  wchar_t buffer[kTextChars];
-  FormatText(buffer, kTextChars, PickText(text), first.c_str(), second.c_str());
-  return buffer;
-}
-
-std::wstring ErrorText(unsigned code) {
-  wchar_t buffer[kTextChars];
-  SystemErrorText(code, buffer, kTextChars);
-  return buffer;
-}
 
 ProbeDeviceDecision Refuse(ProbeRefusal refusal, std::wstring text) {
   ProbeDeviceDecision decision;
@@ -88,15 +75,17 @@ ProbeDeviceDecision PrepareProbeDevice(const std::string& path, BlockDevice* dev
   const std::wstring what = WideFromUtf8(facts.what);
   switch (facts.use) {
     case DeviceUse::kNotFound:
-      return Refuse(ProbeRefusal::kNotFound, Format(kNotFoundText, name, ErrorText(facts.error)));
+      return Refuse(ProbeRefusal::kNotFound,
+                    PickFormatted(kNotFoundText, name, SystemErrorText(facts.error)));
     case DeviceUse::kNotDevice:
-      return Refuse(ProbeRefusal::kNotDevice, Format(kNotDeviceText, name, L""));
+      return Refuse(ProbeRefusal::kNotDevice, PickFormatted(kNotDeviceText, name));
     case DeviceUse::kPartition:
-      return Refuse(ProbeRefusal::kPartition, Format(kPartitionText, name, L""));
+      return Refuse(ProbeRefusal::kPartition, PickFormatted(kPartitionText, name));
     case DeviceUse::kSystemDisk:
-      return Refuse(ProbeRefusal::kSystemDisk, Format(kSystemDiskText, name, what));
+      return Refuse(ProbeRefusal::kSystemDisk, PickFormatted(kSystemDiskText, name, what));
     case DeviceUse::kMounted:
-      if (!handedOver) return Refuse(ProbeRefusal::kMounted, Format(kMountedText, name, what));
+      if (!handedOver)
+        return Refuse(ProbeRefusal::kMounted, PickFormatted(kMountedText, name, what));
       break;
     case DeviceUse::kFree:
       break;
@@ -104,14 +93,14 @@ ProbeDeviceDecision PrepareProbeDevice(const std::string& path, BlockDevice* dev
   ProbeDeviceDecision decision;
   if (unsigned error = QueryDeviceIdentity(path, &decision.identity)) {
     decision.systemCode = error;
-    decision.text = Format(kOpenFailedText, name, ErrorText(error));
+    decision.text = PickFormatted(kOpenFailedText, name, SystemErrorText(error));
     return decision;
   }
   if (!handedOver) {
     if (unsigned error = device->Open(path)) {
-      if (error == kErrorBusy) return Refuse(ProbeRefusal::kInUse, Format(kInUseText, name, L""));
+      if (error == kErrorBusy) return Refuse(ProbeRefusal::kInUse, PickFormatted(kInUseText, name));
       decision.systemCode = error;
-      decision.text = Format(kOpenFailedText, name, ErrorText(error));
+      decision.text = PickFormatted(kOpenFailedText, name, SystemErrorText(error));
       return decision;
     }
   }
@@ -130,11 +119,12 @@ ProbeDeviceDecision PrepareProbeDevice(const std::string& path, BlockDevice* dev
 std::wstring HandoverText(const std::string& path, const HandoverError& error) {
   std::wstring detail;
   if (error.systemCode != 0) {
-    detail = L": " + ErrorText(error.systemCode);
+    detail = L": " + SystemErrorText(error.systemCode);
   } else if (!error.message.empty()) {
     detail = L" (" + WideFromUtf8(error.message) + L")";
   }
-  return Format(kHandoverTexts[static_cast<size_t>(error.failure)], WideFromUtf8(path), detail);
+  return PickFormatted(kHandoverTexts[static_cast<size_t>(error.failure)], WideFromUtf8(path),
+                       detail);
 }
 
 ProbeDeviceDecision TakeProbeDevice(const std::string& path, MediumHandover& handover,
