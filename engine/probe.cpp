@@ -40,9 +40,12 @@ class ProbeRun {
   ProbeResult Run(const DeviceIdentity& identity, const std::string& journalDirectory);
 
  private:
+  // Keeps the first failure: a failure while putting back after another is not the one to tell.
   bool Fail(ProbeStep step, unsigned code) {
-    result_.failedStep = step;
-    result_.systemCode = code;
+    if (result_.failedStep == ProbeStep::kNone) {
+      result_.failedStep = step;
+      result_.systemCode = code;
+    }
     return false;
   }
   bool Stopped() const { return monitor_.StopRequested(); }
@@ -67,6 +70,14 @@ class ProbeRun {
   }
 
   bool Journal(const DeviceIdentity& identity, const std::string& directory);
+  // Opens the journal for reading once, checking it whole, for the cache push and the putting
+  // back alike.
+  bool OpenJournal() {
+    if (journalOpen_) return true;
+    if (unsigned error = journal_.Open(journalPath_)) return Fail(ProbeStep::kJournal, error);
+    journalOpen_ = true;
+    return true;
+  }
   bool Write();
   bool ReadBack();
   void Estimate();
@@ -79,6 +90,8 @@ class ProbeRun {
   std::vector<ProbeRegion> regions_;  // in the order written: the blocks, then the cache push
   uint64_t nonce_ = 0;
   std::string journalPath_;
+  ProbeJournalReader journal_;
+  bool journalOpen_ = false;
   ProbeEvidence evidence_;
   bool estimated_ = false;  // a fake was proved and its size estimated
   PieceBuffer buffer_;
@@ -118,12 +131,11 @@ bool ProbeRun::Write() {
     Advance(size);
   }
   // The cache push writes back what the journal holds, which is what the device held.
-  ProbeJournalReader journal;
-  if (unsigned error = journal.Open(journalPath_)) return Fail(ProbeStep::kJournal, error);
+  if (!OpenJournal()) return false;
   for (size_t i = plan_.blocks.size(); i < regions_.size(); ++i) {
     if (Stopped()) return false;
     const size_t size = static_cast<size_t>(regions_[i].bytes);
-    if (unsigned error = journal.ReadRegion(i, buffer_.get())) {
+    if (unsigned error = journal_.ReadRegion(i, buffer_.get())) {
       return Fail(ProbeStep::kJournal, error);
     }
     if (unsigned error = device_.WriteAt(regions_[i].position, buffer_.get(), size)) {
@@ -197,20 +209,16 @@ void ProbeRun::Estimate() {
 }
 
 void ProbeRun::Restore() {
-  ProbeJournalReader journal;
-  if (unsigned error = journal.Open(journalPath_)) {
-    Fail(ProbeStep::kJournal, error);
-    return;
-  }
+  if (!OpenJournal()) return;
   Enter(ProbePhase::kRestoring, plan_.blockBytes + plan_.cachePushBytes);
   uint64_t reported = 0;
-  const RestoreReport report = RestoreRegions(device_, journal, [&](uint64_t done) {
+  const RestoreReport report = RestoreRegions(device_, journal_, [&](uint64_t done) {
     Advance(done - reported);
     reported = done;
   });
   result_.figures.bytesRead += report.bytesRead;
   result_.figures.bytesWritten += report.bytesWritten;
-  journal.Close();
+  journal_.Close();
   if (report.failedStep != ProbeStep::kNone) {
     Fail(report.failedStep, report.systemCode);
   } else if (report.allMatch && RemoveDurably(journalPath_) == 0) {
@@ -232,14 +240,7 @@ ProbeResult ProbeRun::Run(const DeviceIdentity& identity, const std::string& jou
     result_.figures.restored = true;
   } else {
     if (Write() && ReadBack() && evidence_.FakeProved()) Estimate();
-    const bool failedBefore = result_.failedStep != ProbeStep::kNone;
-    const ProbeStep step = result_.failedStep;
-    const unsigned code = result_.systemCode;
     Restore();
-    if (failedBefore) {  // the first failure is the one to tell
-      result_.failedStep = step;
-      result_.systemCode = code;
-    }
     if (!result_.figures.restored) result_.journalPath = journalPath_;
   }
   result_.figures.seconds =

@@ -115,10 +115,8 @@ JournalMatch MatchJournal(BlockDevice& device, const DeviceIdentity& identity,
 
 std::string LocateJournalDevice(const ProbeJournalHeader& header) {
   DeviceIdentity identity;
-  if (QueryDeviceIdentity(header.devicePath, &identity) == 0 && identity == header.identity) {
-    return header.devicePath;
-  }
   const bool named = QueryDeviceIdentity(header.devicePath, &identity) == 0;
+  if (named && identity == header.identity) return header.devicePath;
   if (!header.identity.serial.empty()) {
     for (const std::string& path : ListWholeDevices()) {
       if (QueryDeviceIdentity(path, &identity) == 0 && identity == header.identity) return path;

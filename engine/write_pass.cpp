@@ -236,8 +236,8 @@ void WritePass() {
       const ErrorReport failure = SystemErrorReport(
           {RunErrorKind::kWrite, number, failedAt - fileStart}, code, PickText(kWriteText),
           fileName, static_cast<unsigned long long>(failedAt - fileStart));
-      // A full medium in a run of a fixed size is no fault of the medium's: the run ends.
-      if (IsDiskFull(code)) PostError(failure);
+      // A full medium in a run of a fixed size is no fault of the medium's: the run ends there
+      // as for any error of the program's own, once the medium was found still there.
       EndWritingAtFault(failure);
       endOfData = offset;
       break;
