@@ -85,12 +85,13 @@ StartDecision RefuseForLostMedium(const TargetStatus& lost) {
   return decision;
 }
 
-// Why a write test that keeps `keptMB` MByte there may not have the size chosen, or none where
-// it may. Stores nothing, so that it also tells whether continuing test files would start.
+// Why a write test that keeps `keptMB` MByte there, with `freeMB` free (FreeSpaceMB, asked once
+// for one decision), may not have the size chosen, or none where it may. Stores nothing, so that
+// it also tells whether continuing test files would start.
 std::optional<StartDecision> RefuseWriteSize(const std::optional<uint64_t>& chosenMB,
-                                             uint64_t keptMB) {
+                                             uint64_t keptMB, uint64_t freeMB) {
   if (!chosenMB) {
-    if (FreeSpaceMB() != 0) return std::nullopt;
+    if (freeMB != 0) return std::nullopt;
     // A medium with no space left would be "tested" without a single MByte and pass.
     if (keptMB == 0) return Refuse(StartRefusal::kSizeZero, kSizeZeroText);
     return Refuse(StartRefusal::kNothingToContinue, FormattedNumber(kNoSpaceToContinueText, keptMB),
@@ -102,9 +103,9 @@ std::optional<StartDecision> RefuseWriteSize(const std::optional<uint64_t>& chos
     return Refuse(StartRefusal::kNothingToContinue, FormattedNumber(kNothingToContinueText, keptMB),
                   true);
   }
-  if (sizeMB - keptMB > FreeSpaceMB()) {  // an unknown free space lets every size pass
+  if (sizeMB - keptMB > freeMB) {  // an unknown free space lets every size pass
     StartDecision refusal = Refuse(StartRefusal::kNotEnoughSpace, kNotEnoughSpaceText);
-    refusal.freeMB = keptMB + FreeSpaceMB();  // a second try then asks for all there is room for
+    refusal.freeMB = keptMB + freeMB;  // a second try then asks for all there is room for
     return refusal;
   }
   return std::nullopt;
@@ -128,7 +129,8 @@ std::optional<StartDecision> RefuseOrContinue(const StartChoice& choice, uint64_
     return refusal;
   }
   // Asked only where Yes would start the run, never to be refused after it.
-  if (std::optional<StartDecision> sizeRefusal = RefuseWriteSize(choice.sizeMB, writeOn.keptMB)) {
+  if (std::optional<StartDecision> sizeRefusal =
+          RefuseWriteSize(choice.sizeMB, writeOn.keptMB, FreeSpaceMB())) {
     refusal.refusalText += L"\r\n" + sizeRefusal->refusalText;
     refusal.freeMB = sizeRefusal->freeMB;
   } else {
@@ -141,10 +143,12 @@ std::optional<StartDecision> RefuseOrContinue(const StartChoice& choice, uint64_
 // that the partial-capacity note names in `noteMB`. Returns the refusal when the size is refused.
 std::optional<StartDecision> ChooseWriteSize(const std::optional<uint64_t>& chosenMB,
                                              uint64_t keptMB, uint64_t* noteMB) {
-  if (std::optional<StartDecision> refusal = RefuseWriteSize(chosenMB, keptMB)) return refusal;
+  const uint64_t freeMB = FreeSpaceMB();
+  if (std::optional<StartDecision> refusal = RefuseWriteSize(chosenMB, keptMB, freeMB)) {
+    return refusal;
+  }
   if (!chosenMB) {
     SetTestSize(0);
-    const uint64_t freeMB = FreeSpaceMB();
     *noteMB = freeMB == SPACE_UNKNOWN ? freeMB : keptMB + freeMB;
   } else {
     SetTestSize(*chosenMB);
