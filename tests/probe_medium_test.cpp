@@ -269,6 +269,12 @@ TEST_F(ProbeMediumTest, RefusesWhatItMustNotTouchWithExit3) {
   if (const std::string system = SystemDisk(); !system.empty()) {
     refusals.push_back({system, "systemDisk"});
   }
+  // btrfs numbers its files apart from any device: its mount is found by its source.
+  FakeMedium btrfs;
+  if (FakeMedium::WhyUnavailable(FakeMedium::FileSystem::kBtrfs).empty()) {
+    ASSERT_TRUE(btrfs.Attach({.claimedMB = 256, .fileSystem = FakeMedium::FileSystem::kBtrfs}));
+    refusals.push_back({btrfs.device(), "mounted"});
+  }
   for (const Refusal& refusal : refusals) {
     SCOPED_TRACE(refusal.device);
     const ProbeRun run = Probe(refusal.device);

@@ -1,5 +1,6 @@
 #include "platform/posix/mount_table.h"
 
+#include <sys/stat.h>
 #include <sys/sysmacros.h>
 
 #include <algorithm>
@@ -47,14 +48,21 @@ std::vector<MountEntry> ReadMountTable(std::istream& table) {
 }
 
 std::vector<MountEntry> MountsOn(const std::vector<dev_t>& devices) {
+  auto on = [&](const MountEntry& mount) {
+    dev_t device = mount.device;
+    // File systems numbered apart from any device (major 0: btrfs, those served from user space
+    // on a block device) name theirs as their source.
+    struct stat source;
+    if (major(device) == 0) {
+      if (stat(mount.source.c_str(), &source) != 0 || !S_ISBLK(source.st_mode)) return false;
+      device = source.st_rdev;
+    }
+    return std::find(devices.begin(), devices.end(), device) != devices.end();
+  };
   std::ifstream table("/proc/self/mountinfo");
   std::vector<MountEntry> mounts = ReadMountTable(table);
   mounts.erase(std::remove_if(mounts.begin(), mounts.end(),
-                              [&](const MountEntry& mount) {
-                                return major(mount.device) == 0 ||
-                                       std::find(devices.begin(), devices.end(), mount.device) ==
-                                           devices.end();
-                              }),
+                              [&](const MountEntry& mount) { return !on(mount); }),
                mounts.end());
   return mounts;
 }

@@ -20,7 +20,8 @@ struct MountEntry {
 // unescaped; lines it cannot read are left out.
 std::vector<MountEntry> ReadMountTable(std::istream& table);
 
-// The file systems mounted from any of the block devices `devices`, in the table's order.
+// The file systems mounted from any of the block devices `devices`, in the table's order: by
+// their number, or by their source where their number is no device's.
 std::vector<MountEntry> MountsOn(const std::vector<dev_t>& devices);
 
 // A field of /proc's tables with its octal escapes (\040 for a blank) undone.
