@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 
 #include "platform/medium_handover.h"
 #include "platform/posix/mount_table.h"
@@ -39,22 +38,23 @@ HandoverError Failed(HandoverFailure failure, std::string message = "") {
   return {failure, 0, std::move(message)};
 }
 
-// What the service's refusal means.
+// What the service's refusal means: its own words where it gave some, else the system's error
+// (`result`, a negative errno), whose text the caller takes in the user's language.
 HandoverError FromBusError(const sd_bus_error& error, int result) {
   const std::string name = error.name ? error.name : "";
-  const std::string message = error.message ? error.message : strerror(-result);
+  HandoverFailure failure = HandoverFailure::kFailed;
   if (name.starts_with("org.freedesktop.UDisks2.Error.NotAuthorized") ||
       name == SD_BUS_ERROR_ACCESS_DENIED || name == SD_BUS_ERROR_INTERACTIVE_AUTHORIZATION_REQUIRED) {
-    return Failed(HandoverFailure::kNotAuthorized, message);
+    failure = HandoverFailure::kNotAuthorized;
+  } else if (name == "org.freedesktop.UDisks2.Error.DeviceBusy") {
+    failure = HandoverFailure::kBusy;
+  } else if (name.empty() || name == SD_BUS_ERROR_SERVICE_UNKNOWN ||
+             name == SD_BUS_ERROR_NAME_HAS_NO_OWNER || name == SD_BUS_ERROR_NO_REPLY ||
+             name == SD_BUS_ERROR_DISCONNECTED) {
+    failure = HandoverFailure::kNoService;
   }
-  if (name == "org.freedesktop.UDisks2.Error.DeviceBusy") {
-    return Failed(HandoverFailure::kBusy, message);
-  }
-  if (name.empty() || name == SD_BUS_ERROR_SERVICE_UNKNOWN || name == SD_BUS_ERROR_NAME_HAS_NO_OWNER ||
-      name == SD_BUS_ERROR_NO_REPLY || name == SD_BUS_ERROR_DISCONNECTED) {
-    return Failed(HandoverFailure::kNoService, message);
-  }
-  return Failed(HandoverFailure::kFailed, message);
+  if (error.message) return {failure, 0, error.message};
+  return {failure, static_cast<unsigned>(-result), ""};
 }
 
 // Calls `method` of `object` with the arguments `append` adds, waiting as long as a password
@@ -98,7 +98,7 @@ std::string NodeOf(dev_t device) { return "/dev/" + SysfsBlockOf(device).name; }
 
 HandoverError OpenBus(Bus* bus) {
   const int result = sd_bus_open_system(&bus->bus);
-  if (result < 0) return Failed(HandoverFailure::kNoService, strerror(-result));
+  if (result < 0) return {HandoverFailure::kNoService, static_cast<unsigned>(-result), ""};
   // udisks2 may have polkit ask the user for a password while the call waits.
   sd_bus_set_allow_interactive_authorization(bus->bus, 1);
   return {};
