@@ -17,12 +17,14 @@ struct OptionSpec {
   const char* takes = nullptr;
   bool forEachMedium = true;  // passed on to the run on each of several media
   bool hidden = false;        // kestrum-cli's own, left out of --help
+  bool testOnly = false;      // for a test of directories: refused with --probe and --restore
 };
 
 const OptionSpec kOptions[] = {
     {.name = "--verify-only",
      .help = "verify the test files already in DIR instead of writing new ones",
-     .flag = &CliOptions::verifyOnly},
+     .flag = &CliOptions::verifyOnly,
+     .testOnly = true},
     {.name = "--size",
      .value = "MBYTE",
      .help = "write and verify MBYTE MByte instead of all free space",
@@ -32,17 +34,21 @@ const OptionSpec kOptions[] = {
            o.sizeMB = ParseSizeMB(WideFromUtf8(v));
            return o.sizeMB.has_value();
          },
-     .takes = "a whole number of MByte"},
+     .takes = "a whole number of MByte",
+     .testOnly = true},
     {.name = "--continue",
      .help = "write on after the test files of a write that ended early, up to --size MByte in "
              "all (or all free space), then verify them all; without test files, write new ones",
-     .flag = &CliOptions::continueWrite},
+     .flag = &CliOptions::continueWrite,
+     .testOnly = true},
     {.name = "--endless",
      .help = "repeat the verify pass until stopped or until it finds a wrong bit",
-     .flag = &CliOptions::endless},
+     .flag = &CliOptions::endless,
+     .testOnly = true},
     {.name = "--write-all",
      .help = "write all the data even after a check while writing found the medium losing data",
-     .flag = &CliOptions::writeAll},
+     .flag = &CliOptions::writeAll,
+     .testOnly = true},
     {.name = "--probe",
      .value = "DEVICE",
      .help = "probe the whole device DEVICE (/dev/sdX) for a fake capacity in a minute or two "
@@ -87,7 +93,8 @@ const OptionSpec kOptions[] = {
            o.mapPath = v;
            return true;
          },
-     .forEachMedium = false},
+     .forEachMedium = false,
+     .testOnly = true},
     {.name = "--progress-lines",
      .help = "",
      .flag = &CliOptions::progressLines,
@@ -122,6 +129,7 @@ const OptionSpec* FindOption(const std::string& name) {
 
 bool ParseOptions(int argc, const char* const argv[], CliOptions* options, std::string* error) {
   bool optionsEnded = false;
+  const char* testOption = nullptr;  // the first option given that only a test takes
   for (int i = 0; i < argc; ++i) {
     const std::string argument = argv[i];
     if (!optionsEnded && argument == "--") {
@@ -139,6 +147,7 @@ bool ParseOptions(int argc, const char* const argv[], CliOptions* options, std::
       *error = "unknown option '" + name + "'";
       return false;
     }
+    if (option->testOnly && testOption == nullptr) testOption = option->name;
     if (option->flag != nullptr) {
       if (equals != std::string::npos) {
         *error = "option '" + name + "' takes no value";
@@ -166,6 +175,11 @@ bool ParseOptions(int argc, const char* const argv[], CliOptions* options, std::
   const bool probing = options->probeDevice || options->restore;
   if (probing && !options->directories.empty()) {
     *error = "options '--probe' and '--restore' take no directory";
+    return false;
+  }
+  if (probing && testOption != nullptr) {
+    *error = std::string("option '") + testOption +
+             "' goes with a test of directories, not with '--probe' or '--restore'";
     return false;
   }
   if (options->probeDevice && options->restore) {

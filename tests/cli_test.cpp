@@ -298,6 +298,12 @@ TEST_F(Cli, BadArgumentsGiveOneLineAndExitThree) {
       {{"--endless=yes", "/tmp"}, "kestrum-cli: option '--endless' takes no value\n"},
       {{"--map", "m.svg", "/tmp", "/var"},
        "kestrum-cli: option '--map' takes one directory, not 2\n"},
+      {{"--probe", "/dev/sdz", "--size", "5"},
+       "kestrum-cli: option '--size' goes with a test of directories, not with '--probe' or "
+       "'--restore'\n"},
+      {{"--endless", "--restore"},
+       "kestrum-cli: option '--endless' goes with a test of directories, not with '--probe' or "
+       "'--restore'\n"},
   };
   for (const auto& c : cases) {
     const ChildResult result = Run(c.arguments);
