@@ -2,13 +2,16 @@
 #include "platform/console.h"
 
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <functional>
+#include <string>
 
 namespace {
 
@@ -16,12 +19,27 @@ int reportFd = -1;
 
 void ReportStop(bool fromTerminal) { (void)write(reportFd, fromTerminal ? "T" : "F", 1); }
 
-// Reads one byte from `fd`, or 0 at its end.
+// Reads one byte from `fd`, or 0 at its end or after ten seconds without one.
 char ReadByte(int fd) {
+  pollfd waiting{fd, POLLIN, 0};
   char byte = 0;
-  while (read(fd, &byte, 1) < 0 && errno == EINTR) {
-  }
+  if (poll(&waiting, 1, 10000) == 1) (void)read(fd, &byte, 1);
   return byte;
+}
+
+// Waits until `program` sleeps (in pause()). ThreadSanitizer puts off a signal that comes while
+// the program runs inside one of its calls, and may never run the handler; in pause() it runs
+// it at once.
+void AwaitSleep(pid_t program) {
+  const std::string stat = "/proc/" + std::to_string(program) + "/stat";
+  for (int tries = 0; tries < 10000; ++tries) {
+    std::ifstream in(stat);
+    std::string line;
+    std::getline(in, line);
+    const size_t nameEnd = line.rfind(')');
+    if (nameEnd != std::string::npos && line.compare(nameEnd, 4, ") S ") == 0) return;
+    usleep(1000);
+  }
 }
 
 }  // namespace
@@ -55,6 +73,7 @@ TEST(StopSignals, TheTerminalsCtrlCIsToldFromAStopSentToThisProgramAlone) {
     }
     close(report[1]);
     EXPECT_EQ(ReadByte(report[0]), 'R');
+    AwaitSleep(program);
     c.send(program, master);
     EXPECT_EQ(ReadByte(report[0]), c.fromTerminal);
     kill(program, SIGKILL);
