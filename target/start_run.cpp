@@ -85,6 +85,11 @@ StartDecision RefuseForLostMedium(const TargetStatus& lost) {
   return decision;
 }
 
+// The start refused because the target offers none such, as its status line `status` says.
+StartDecision RefuseNotOffered(const TargetStatus& status, bool refreshTarget) {
+  return Refuse(StartRefusal::kNotOffered, status.fileStatus, refreshTarget);
+}
+
 // Why a write test that keeps `keptMB` MByte there, with `freeMB` free (FreeSpaceMB, asked once
 // for one decision), may not have the size chosen, or none where it may. Stores nothing, so that
 // it also tells whether continuing test files would start.
@@ -189,6 +194,9 @@ StartDecision DecideStart(const StartChoice& choice, const TargetStatus* status)
     if (std::optional<TargetStatus> lost = MediumLostStatus(JudgeFailure(failure))) {
       return RefuseForLostMedium(*lost);
     }
+    // A test file there that cannot be opened or measured: a run would check only the files
+    // before it, or write over it. The target's status line says which and why.
+    return RefuseNotOffered(status != nullptr ? *status : JudgeTarget(), true);
   }
   uint64_t keptMB = 0;
   if (choice.write && measuredMB != 0) {
@@ -201,10 +209,7 @@ StartDecision DecideStart(const StartChoice& choice, const TargetStatus* status)
     return Refuse(StartRefusal::kTestFilesDamaged, kTestFilesDamagedText, true);
   }
   if (status != nullptr && !(choice.write ? status->WriteOffered() : status->VerifyOffered())) {
-    StartDecision refusal;
-    refusal.refusal = StartRefusal::kNotOffered;
-    refusal.refusalText = status->fileStatus;
-    return refusal;
+    return RefuseNotOffered(*status, false);
   }
 
   StartDecision decision;

@@ -156,6 +156,25 @@ TEST_F(StartTestTest, RefusesWhatTheDirectoryHolds) {
   }
 }
 
+// A test file that is there but cannot be opened (here a link to itself) ends the set early: a
+// run would check only the files before it, or write over it. Refused, whatever the status line
+// said when the button was enabled.
+TEST_F(StartTestTest, RefusesATestFileThatCannotBeOpened) {
+  for (bool write : {false, true}) {
+    SCOPED_TRACE(write ? "write" : "verify");
+    ScratchDir d;
+    ResetSession(d.widePath());
+    StandInVolume(5000, 7629);
+    TestSession.sizeMB = 77;
+    MakeSparseFile(d.File("1.kst"), 1024 * MB);
+    std::filesystem::create_symlink("2.kst", d.File("2.kst"));
+    dialog = MemoryDialog();
+    host = RecordingHost();
+    StartTest(dialog, host, write);
+    ExpectRefusedWith({L"访问路径时出错", MessageKind::kRefusal}, true);
+  }
+}
+
 TEST_F(StartTestTest, RefusesASizeOfZeroOrNone) {
   for (const wchar_t* typed : {L"0", L"", L"00"}) {
     TestSession.sizeMB = 77;
