@@ -85,16 +85,13 @@ void PrintTo(FakeMedium::FileSystem fileSystem, std::ostream* out) {
 // Unmounts the medium once 4 MByte of a write test of 16 were written: the file being written
 // stays usable once detached, and the pass writes it to its end on the medium. The warning names
 // the medium's own size, never that of the disk beneath its mount point.
-RunOutcome RunUnmountedDuringTheWritePass(FakeMedium& medium, const std::string& target) {
+RunOutcome RunUnmountedDuringTheWritePass(FakeMedium& medium) {
   EXPECT_TRUE(medium.Control("rate 20000000"));  // slow enough to be caught in the middle
   const uint64_t mediumMB = TotalSpaceMB();
+  // The pass's own count, not the file's size: a file system served from user space may show a
+  // size a second old, and the run could end before the unmount.
   RunOutcome run = RunWithWorker({.sizeMB = 16}, [&] {
-    const std::string first = target + "/1.kst";
-    std::error_code error;
-    uint64_t bytes;
-    while ((bytes = std::filesystem::file_size(first, error)), error || bytes < 4 * MB) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    while (CopyProgress().writtenMB < 4) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     medium.UnmountLazily();
   });
   EXPECT_EQ(run.progress.writtenMB, 16u);
@@ -105,13 +102,13 @@ RunOutcome RunUnmountedDuringTheWritePass(FakeMedium& medium, const std::string&
 
 // The verify pass finds the folder gone: no data is missing.
 TEST_P(MediumGone, UnmountedDuringTheWritePass) {
-  ExpectEndedForWantOfTheMedium(RunUnmountedDuringTheWritePass(medium, folder));
+  ExpectEndedForWantOfTheMedium(RunUnmountedDuringTheWritePass(medium));
 }
 
 // The medium's root chosen: its mount point is a directory of another disk now.
 TEST_P(MediumGone, UnmountedDuringTheWritePassWithTheRootChosen) {
   ResetSession(medium.wideRoot());
-  const RunOutcome run = RunUnmountedDuringTheWritePass(medium, medium.root());
+  const RunOutcome run = RunUnmountedDuringTheWritePass(medium);
   EXPECT_EQ(run.exitCode, 1u);
   EXPECT_EQ(run.error, RunError{RunErrorKind::kVolumeChanged});
   EXPECT_FALSE(run.progress.DamageFound());
