@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/session.h"
+#include "platform/file.h"
 #include "platform/volume.h"
 #include "resources/resource_ids.h"
 #include "target/kst_files.h"
@@ -156,9 +157,9 @@ TEST_F(StartTestTest, RefusesWhatTheDirectoryHolds) {
   }
 }
 
-// A test file that is there but cannot be opened (here a link to itself) ends the set early: a
-// run would check only the files before it, or write over it. Refused, whatever the status line
-// said when the button was enabled.
+// A test file that is there but cannot be opened (a link to itself; on Windows held open, and
+// test files are opened without sharing) ends the set early: a run would check only the files
+// before it, or write over it. Refused, whatever the status line said when the button was enabled.
 TEST_F(StartTestTest, RefusesATestFileThatCannotBeOpened) {
   for (bool write : {false, true}) {
     SCOPED_TRACE(write ? "write" : "verify");
@@ -167,7 +168,13 @@ TEST_F(StartTestTest, RefusesATestFileThatCannotBeOpened) {
     StandInVolume(5000, 7629);
     TestSession.sizeMB = 77;
     MakeSparseFile(d.File("1.kst"), 1024 * MB);
+#ifdef _WIN32
+    MakeSparseFile(d.File("2.kst"), MB);
+    File held;
+    ASSERT_EQ(held.Open(d.WideFile("2.kst").c_str(), File::Mode::kOpenExistingRead), 0u);
+#else
     std::filesystem::create_symlink("2.kst", d.File("2.kst"));
+#endif
     dialog = MemoryDialog();
     host = RecordingHost();
     StartTest(dialog, host, write);
