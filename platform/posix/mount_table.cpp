@@ -51,10 +51,13 @@ std::vector<MountEntry> MountsOn(const std::vector<dev_t>& devices) {
   auto on = [&](const MountEntry& mount) {
     dev_t device = mount.device;
     // File systems numbered apart from any device (major 0: btrfs, those served from user space
-    // on a block device) name theirs as their source.
+    // on a block device) name theirs as their source; proc, tmpfs and the like name none.
     struct stat source;
     if (major(device) == 0) {
-      if (stat(mount.source.c_str(), &source) != 0 || !S_ISBLK(source.st_mode)) return false;
+      if (!mount.source.starts_with('/') || stat(mount.source.c_str(), &source) != 0 ||
+          !S_ISBLK(source.st_mode)) {
+        return false;
+      }
       device = source.st_rdev;
     }
     return std::find(devices.begin(), devices.end(), device) != devices.end();
