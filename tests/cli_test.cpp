@@ -936,7 +936,8 @@ TEST_F(Cli, KilledOutrightTheProgramOfSeveralMediaEndsEveryRun) {
   });
   EXPECT_EQ(runs, 2u);
   EXPECT_LT(waited, WAIT_OBJECT_0 + runs) << "the runs went on";
-  // Writing has ended: the test files no longer grow.
+  // Writing has ended: the test files no longer grow, once a write the system had taken before
+  // the end has landed (Wine signals an ended process while its last write may still run).
   const auto written = [&] {
     uint64_t bytes = 0;
     for (const ScratchDir* d : {&dir, &other}) {
@@ -946,6 +947,7 @@ TEST_F(Cli, KilledOutrightTheProgramOfSeveralMediaEndsEveryRun) {
     }
     return bytes;
   };
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
   const uint64_t before = written();
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   EXPECT_EQ(written(), before);

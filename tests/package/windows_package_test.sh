@@ -15,6 +15,9 @@ rm -rf "$work"
 mkdir -p "$work"
 export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="winemenubuilder.exe=d"
 trap 'wineserver -k 2>/dev/null || true' EXIT
+# A step that fails says which, with what Wine printed while the prefix was made.
+wine_log=$work/wine.log
+trap 'echo "FAIL: line $LINENO: $BASH_COMMAND exited with $?" >&2; cat "$wine_log" >&2 2>/dev/null' ERR
 failures=0
 fail() {
   echo "FAIL: $*" >&2
@@ -51,11 +54,16 @@ removed() {
 }
 
 # One server and the prefix's services for the whole test, started apart from its output, once
-# the server that made the prefix has ended.
-wineboot -i </dev/null >/dev/null 2>&1
+# the server that made the prefix has ended. Wine finds a prefix's server by the folder's device
+# and inode: a server left running for a folder since deleted, whose inode the new one reuses,
+# is ended first.
+mkdir "$WINEPREFIX"
+wineserver -k 2>/dev/null || true
 wineserver -w
-wineserver -p </dev/null >/dev/null 2>&1
-wine cmd /c exit </dev/null >/dev/null 2>&1
+wineboot -i </dev/null >>"$wine_log" 2>&1
+wineserver -w
+wineserver -p </dev/null >>"$wine_log" 2>&1 || true  # a service may have started one already
+wine cmd /c exit </dev/null >>"$wine_log" 2>&1
 drive_c=$WINEPREFIX/drive_c
 
 mkdir "$work/portable"
