@@ -56,14 +56,23 @@ removed() {
 # One server and the prefix's services for the whole test, started apart from its output, once
 # the server that made the prefix has ended. Wine finds a prefix's server by the folder's device
 # and inode: a server left running for a folder since deleted, whose inode the new one reuses,
-# is ended first.
-mkdir "$WINEPREFIX"
-wineserver -k 2>/dev/null || true
-wineserver -w
-wineboot -i </dev/null >>"$wine_log" 2>&1
-wineserver -w
-wineserver -p </dev/null >>"$wine_log" 2>&1 || true  # a service may have started one already
-wine cmd /c exit </dev/null >>"$wine_log" 2>&1
+# is ended first. Making a prefix once failed in CI for reasons of Wine's own while the machine
+# was busy: it is tried a second time, and what the first attempt printed is shown.
+make_prefix() {
+  rm -rf "$WINEPREFIX"
+  mkdir "$WINEPREFIX"
+  wineserver -k 2>/dev/null || true
+  wineserver -w
+  wineboot -i </dev/null >>"$wine_log" 2>&1 &&
+    wineserver -w &&
+    { wineserver -p </dev/null >>"$wine_log" 2>&1 || true; } &&  # a service may have started one
+    wine cmd /c exit </dev/null >>"$wine_log" 2>&1
+}
+if ! make_prefix; then
+  echo "note: making the Wine prefix failed once; Wine printed:" >&2
+  cat "$wine_log" >&2
+  make_prefix
+fi
 drive_c=$WINEPREFIX/drive_c
 
 mkdir "$work/portable"

@@ -1,6 +1,8 @@
 #include <windows.h>
 
+#include <cstdio>
 #include <stdexcept>
+#include <string>
 #include <thread>
 
 #include "platform/path.h"
@@ -71,10 +73,18 @@ ChildResult RunChild(const std::string& program, const std::vector<std::string>&
   startup.hStdInput = empty.get();
   startup.hStdOutput = out.write.get();
   startup.hStdError = err.write.get();
+  // Wine once failed to start a program while the machine was busy: a few attempts, each
+  // failure noted, before the test fails.
   PROCESS_INFORMATION process = {};
-  if (!CreateProcessW(path.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
-                      &startup, &process)) {
-    throw std::runtime_error("cannot start " + program);
+  for (int attempt = 1;; ++attempt) {
+    if (CreateProcessW(path.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                       nullptr, &startup, &process)) {
+      break;
+    }
+    const std::string why = "cannot start " + program + ": error " + std::to_string(GetLastError());
+    if (attempt == 3) throw std::runtime_error(why);
+    std::fprintf(stderr, "%s, trying again\n", why.c_str());
+    Sleep(500);
   }
   Handle child(process.hProcess);
   CloseHandle(process.hThread);
