@@ -15,9 +15,8 @@ rm -rf "$work"
 mkdir -p "$work"
 export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="winemenubuilder.exe=d"
 trap 'wineserver -k 2>/dev/null || true' EXIT
-# A step that fails says which, with what Wine printed while the prefix was made.
-wine_log=$work/wine.log
-trap 'echo "FAIL: line $LINENO: $BASH_COMMAND exited with $?" >&2; cat "$wine_log" >&2 2>/dev/null' ERR
+WINE_LOG=$work/wine.log
+source "$(dirname "$0")/../support/fresh_wine_prefix.sh"
 failures=0
 fail() {
   echo "FAIL: $*" >&2
@@ -54,25 +53,11 @@ removed() {
 }
 
 # One server and the prefix's services for the whole test, started apart from its output, once
-# the server that made the prefix has ended. Wine finds a prefix's server by the folder's device
-# and inode: a server left running for a folder since deleted, whose inode the new one reuses,
-# is ended first. Making a prefix once failed in CI for reasons of Wine's own while the machine
-# was busy: it is tried a second time, and what the first attempt printed is shown.
-make_prefix() {
-  rm -rf "$WINEPREFIX"
-  mkdir "$WINEPREFIX"
-  wineserver -k 2>/dev/null || true
-  wineserver -w
-  wineboot -i </dev/null >>"$wine_log" 2>&1 &&
-    wineserver -w &&
-    { wineserver -p </dev/null >>"$wine_log" 2>&1 || true; } &&  # a service may have started one
-    wine cmd /c exit </dev/null >>"$wine_log" 2>&1
-}
-if ! make_prefix; then
-  echo "note: making the Wine prefix failed once; Wine printed:" >&2
-  cat "$wine_log" >&2
-  make_prefix
-fi
+# the server that made the prefix has ended.
+fresh_wine_prefix
+wineserver -w
+wineserver -p </dev/null >>"$WINE_LOG" 2>&1 || true  # a service may have started one already
+wine cmd /c exit </dev/null >>"$WINE_LOG" 2>&1
 drive_c=$WINEPREFIX/drive_c
 
 mkdir "$work/portable"

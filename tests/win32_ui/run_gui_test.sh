@@ -24,18 +24,15 @@ cleanup() {
   kill "$xvfb" 2>/dev/null || true
 }
 trap cleanup EXIT
-# A step that fails says which, with what Wine printed while the prefix was made.
-trap 'echo "FAIL: line $LINENO: $BASH_COMMAND exited with $?" >&2; cat "$work/wine.log" >&2 2>/dev/null' ERR
+WINE_LOG=$work/wine.log
+source "$(dirname "$0")/../support/fresh_wine_prefix.sh"
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 export DISPLAY=:$(cat "$work/display")
 
 # A fresh prefix that looks like a Chinese desktop of Windows: the dialogs on one virtual
 # desktop drawn by Wine itself (window frames included), Wine's own fonts, and the system fonts
 # linked for Chinese, as Windows links its own.
-mkdir "$WINEPREFIX"
-wineserver -k 2>/dev/null || true  # one left for a deleted folder whose inode this one reuses
-wineserver -w
-wineboot -i >"$work/wine.log" 2>&1
+fresh_wine_prefix
 cp /usr/share/wine/fonts/*.ttf "$WINEPREFIX/drive_c/windows/Fonts/"
 key='HKLM\Software\Microsoft\Windows NT\CurrentVersion'
 wine reg add "$key\\FontSubstitutes" /v 'MS Shell Dlg' /d 'Noto Sans CJK SC' /f >/dev/null
