@@ -16,7 +16,7 @@ mkdir -p "$work"
 export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="winemenubuilder.exe=d"
 trap 'wineserver -k 2>/dev/null || true' EXIT
 WINE_LOG=$work/wine.log
-# shellcheck source=../support/fresh_wine_prefix.sh
+# shellcheck source-path=SCRIPTDIR source=../support/fresh_wine_prefix.sh
 source "$(dirname "$0")/../support/fresh_wine_prefix.sh"
 failures=0
 fail() {

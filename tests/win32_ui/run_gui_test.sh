@@ -25,7 +25,7 @@ cleanup() {
 }
 trap cleanup EXIT
 WINE_LOG=$work/wine.log
-# shellcheck source=../support/fresh_wine_prefix.sh
+# shellcheck source-path=SCRIPTDIR source=../support/fresh_wine_prefix.sh
 source "$(dirname "$0")/../support/fresh_wine_prefix.sh"
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 export DISPLAY=:$(cat "$work/display")
